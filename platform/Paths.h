@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Where things live on this desktop. Every path the programs use starts here, so a test
+// that points HOME and XDG_* at a temporary folder owns everything the programs touch.
+namespace Paths {
+QString homeFolder();     // $HOME
+QString configHome();     // $XDG_CONFIG_HOME, default ~/.config
+QString dataHome();       // $XDG_DATA_HOME, default ~/.local/share
+QString runtimeDir();     // $XDG_RUNTIME_DIR, fallback a private folder under /tmp (created 0700)
+QStringList configDirs(); // $XDG_CONFIG_DIRS, default /etc/xdg
+QString executablePath(); // the running program file
+QString programFolder();  // folder of the running program, without trailing slash
+} // namespace Paths
