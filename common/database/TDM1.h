@@ -1,0 +1,77 @@
+#pragma once
+
+#include "common/database/TADOConnection.h"
+#include "common/database/TADOQuery.h"
+#include "common/database/TDataSource.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+class TAppSettings;
+
+using TTableScrlEvent = std::function<void(TADOQuery& dataSet)>;
+using TDBStateChangeEvent = std::function<void(TDataSource& source)>;
+using TBeforeCancelEvent = std::function<void(TADOQuery& dataSet)>;
+
+// The data module: one per program, created after the settings and kept for the life of
+// the process. It owns the one connection and the record queries, and never shows a
+// window itself (messages, questions and the password prompt go through Dialogs).
+class TDM1
+{
+public:
+    explicit TDM1(TAppSettings& settings);
+    ~TDM1();
+    TDM1(const TDM1&) = delete;
+    TDM1& operator=(const TDM1&) = delete;
+
+    TADOConnection TotalADOConnection;
+    TADOQuery RecordQuery;
+    TDataSource RecordSource;
+    TADOQuery TempADOQuery;
+
+    // Assigned by the window that shows the data; empty in the notifier.
+    TTableScrlEvent OnTableScroll;
+    TDBStateChangeEvent OnDbStateChange;
+    TBeforeCancelEvent OnBeforeCancel;
+
+    TAppSettings& Settings() { return m_settings; }
+
+    // Finds, creates or upgrades the file named by DBFileName. P_Psw returns a password the
+    // user typed here. False only when creating a new file failed.
+    bool InitDBFile(QString& P_Psw);
+    // Opens TotalADOConnection and RecordQuery on all rows ("select * from BirthDay", then a
+    // line break and orderstr when given). True when the database is open.
+    bool LoadDB(QString P_Psw, const QString& orderstr);
+    // Gives the file's owner read and write when it cannot be opened for writing, then
+    // reopens the database. Always true.
+    bool RepairDbPermissions();
+
+    // Fills DataSet (attached to TotalADOConnection) with the rows whose birthday falls from
+    // GSDate to lvCountDays days later. name, when not empty, must occur in FName or FCaption
+    // (bound, never spliced); orderstr is an ORDER BY list written by the program.
+    void GetGSCLNBirthdayQuery(TADOQuery& DataSet, const QDateTime& GSDate, unsigned short y2a,
+                               unsigned int m2a, unsigned short d2a, int isleapa, int lvCountDays,
+                               const QString& name, const QString& orderstr);
+
+private:
+    void DataModuleCreate();
+    void RecordQueryAfterScroll(TADOQuery& dataSet);
+    void RecordQueryBeforeCancel(TADOQuery& dataSet);
+    void RecordSourceStateChange(TDataSource& source);
+
+    void takeOverVirtualStore();
+    bool createFromTemplate(const QString& path);
+    int readVersion(TADOConnection& connection);
+    void upgrade(TADOConnection& connection, const QString& path, int version);
+    bool reportOpenError(const EDatabaseError& e);
+
+    TAppSettings& m_settings;
+};
+
+// The password prompt used when the database rejects a password: true and the typed text
+// on OK.
+bool AskPassword(QString& typed);
+// True when the file can be opened for reading and writing and its first byte read.
+bool IsFileAccessible(const QString& path);
