@@ -1,0 +1,130 @@
+#include "platform/DataProtection.h"
+
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// "BP" + format version, so a later change of scheme can tell its own blobs apart.
+const QByteArray kMagic("BP\x01", 3);
+constexpr size_t kKeySize = crypto_secretbox_KEYBYTES;
+
+// The key lives only in this buffer and is wiped on every path out.
+class MasterKey
+{
+public:
+    MasterKey() { sodium_memzero(m_key, sizeof m_key); }
+    ~MasterKey() { sodium_memzero(m_key, sizeof m_key); }
+    MasterKey(const MasterKey&) = delete;
+    MasterKey& operator=(const MasterKey&) = delete;
+    unsigned char* data() { return m_key; }
+
+    bool load(bool create)
+    {
+        if (sodium_init() < 0)
+            return false;
+        const QByteArray path = QFile::encodeName(DataProtection::keyFilePath());
+        if (readFrom(path))
+            return true;
+        return create && errno == ENOENT && createAt(path) && readFrom(path);
+    }
+
+private:
+    bool readFrom(const QByteArray& path)
+    {
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            return false;
+        struct stat st;
+        bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == off_t(kKeySize) &&
+                  ::read(fd, m_key, kKeySize) == ssize_t(kKeySize);
+        ::close(fd);
+        if (!ok) {
+            sodium_memzero(m_key, sizeof m_key);
+            errno = EINVAL; // a key file that is there but unusable is never replaced
+        }
+        return ok;
+    }
+
+    // Written complete under a temporary name, then linked into place: link() fails when
+    // another process made the key first, and then both use that one.
+    bool createAt(const QByteArray& path)
+    {
+        const QString folder = QFileInfo(QFile::decodeName(path)).absolutePath();
+        if (!QDir().mkpath(folder))
+            return false;
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        unsigned char fresh[kKeySize];
+        randombytes_buf(fresh, sizeof fresh);
+        QByteArray temp = path + ".tmp-XXXXXX";
+        const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0) {
+            sodium_memzero(fresh, sizeof fresh);
+            return false;
+        }
+        bool ok = ::fchmod(fd, 0600) == 0 && ::write(fd, fresh, sizeof fresh) == ssize_t(sizeof fresh) &&
+                  ::fsync(fd) == 0;
+        sodium_memzero(fresh, sizeof fresh);
+        ok = ::close(fd) == 0 && ok;
+        if (ok && ::link(temp.constData(), path.constData()) != 0 && errno != EEXIST)
+            ok = false;
+        ::unlink(temp.constData());
+        return ok;
+    }
+
+    unsigned char m_key[kKeySize];
+};
+
+} // namespace
+
+namespace DataProtection {
+
+QString keyFilePath()
+{
+    return Paths::dataHome() + QStringLiteral("/brivano/master.key");
+}
+
+std::optional<QByteArray> protect(const QByteArray& plain)
+{
+    MasterKey key;
+    if (!key.load(true))
+        return std::nullopt;
+    QByteArray blob(qsizetype(kMagic.size() + crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) + plain.size(),
+                    '\0');
+    memcpy(blob.data(), kMagic.constData(), size_t(kMagic.size()));
+    auto* nonce = reinterpret_cast<unsigned char*>(blob.data()) + kMagic.size();
+    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    auto* box = nonce + crypto_secretbox_NONCEBYTES;
+    crypto_secretbox_easy(box, reinterpret_cast<const unsigned char*>(plain.constData()),
+                          static_cast<unsigned long long>(plain.size()), nonce, key.data());
+    return blob;
+}
+
+std::optional<QByteArray> unprotect(const QByteArray& blob)
+{
+    const qsizetype head = kMagic.size() + qsizetype(crypto_secretbox_NONCEBYTES);
+    if (blob.size() < head + qsizetype(crypto_secretbox_MACBYTES) || !blob.startsWith(kMagic))
+        return std::nullopt;
+    MasterKey key;
+    if (!key.load(false))
+        return std::nullopt;
+    const auto* nonce = reinterpret_cast<const unsigned char*>(blob.constData()) + kMagic.size();
+    const auto* box = nonce + crypto_secretbox_NONCEBYTES;
+    const qsizetype boxSize = blob.size() - head;
+    QByteArray plain(boxSize - qsizetype(crypto_secretbox_MACBYTES), '\0');
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), box,
+                                   static_cast<unsigned long long>(boxSize), nonce, key.data()) != 0)
+        return std::nullopt;
+    return plain;
+}
+
+} // namespace DataProtection

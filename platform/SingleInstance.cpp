@@ -1,0 +1,29 @@
+#include "platform/SingleInstance.h"
+
+#include "platform/Paths.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+SingleInstance::SingleInstance(const QString& name)
+    : m_path(Paths::runtimeDir() + u'/' + name + QStringLiteral(".lock"))
+{
+    // O_CLOEXEC: a program we start must not inherit, and so keep, our lock.
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return;
+    }
+    m_fd = fd;
+}
+
+SingleInstance::~SingleInstance()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
