@@ -1,0 +1,77 @@
+#pragma once
+
+#include "common/database/TPersonInfoRecord.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <memory>
+
+class QIODevice;
+
+// Reads a record file one person at a time: ".ntd" files of versions 0 to 3 and CSV files
+// (chosen by the extension). Files come from anywhere, so every line is bounded and no
+// input, however broken, makes it read past its buffers or loop forever.
+//
+// Line ends are LF or CR LF; a lone CR is part of the text (a note may hold one).
+class RecordFileReader
+{
+public:
+    enum class OpenResult {
+        Ok,
+        Missing,    // "文件不存在!" was shown
+        TooNew,     // the version message was shown
+        Unreadable, // the file exists but cannot be opened; nothing was shown
+    };
+    enum class ReadResult { Record, End, Error };
+
+    // Longest line (and longest note continued over lines) read; longer is a format error.
+    static constexpr qsizetype MaxLineBytes = 8 * 1024 * 1024;
+
+    RecordFileReader();
+    ~RecordFileReader();
+    RecordFileReader(const RecordFileReader&) = delete;
+    RecordFileReader& operator=(const RecordFileReader&) = delete;
+
+    static bool isCsvName(const QString& fileName);
+
+    // Opens the file and reads the ".ntd" header.
+    OpenResult open(const QString& fileName);
+    // The same over an open device (not owned), for data that is not in a file.
+    OpenResult open(QIODevice* device, bool csv);
+
+    // The next person; empty records are passed over. Error: a line too long or a read
+    // error; lastLine() then holds (the start of) the line in question.
+    ReadResult next(TPersonInfoRecord& record);
+
+    int version() const { return m_version; }
+    bool isCsv() const { return m_csv; }
+    // The line last read, as text, for the import's format message (cut at 200 characters).
+    QString lastLine() const;
+    // Bytes that were not GBK and became U+FFFD.
+    int replacedCharacters() const { return m_replaced; }
+
+private:
+    OpenResult readHeader();
+    bool readLine(QByteArray& line);
+    bool fillBuffer();
+    void parseNtd(const QByteArray& line, TPersonInfoRecord& record);
+    bool continueNote(TPersonInfoRecord& record);
+    void parseCsv(const QByteArray& line, TPersonInfoRecord& record);
+    QString text(const QByteArray& bytes);
+    QString escapedText(const QByteArray& bytes);
+
+    std::unique_ptr<QFile> m_file;
+    QIODevice* m_device = nullptr;
+    bool m_csv = false;
+    int m_version = 0;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+    bool m_deviceEnd = false;
+    bool m_failed = false;
+    QByteArray m_pushedBack;
+    bool m_hasPushedBack = false;
+    QByteArray m_lastLine;
+    int m_replaced = 0;
+};
