@@ -10,7 +10,7 @@
 class EDatabaseError : public std::runtime_error
 {
 public:
-    explicit EDatabaseError(const QString& message, int code = 1);
+    explicit EDatabaseError(const QString& message, int code = 1, bool passwordError = false);
 
     QString Message() const { return m_message; }
     // The SQLite result code (extended where SQLite gave one).
@@ -22,4 +22,5 @@ public:
 private:
     QString m_message;
     int m_code;
+    bool m_passwordError;
 };

@@ -132,20 +132,26 @@ private:
     QVariant cellValue(int field) const;
     QString cellString(int field) const;
     std::int64_t cellInt(int field) const;
+    bool cellBool(int field) const;
     bool cellIsNull(int field) const;
     void setFieldValue(int field, const QVariant& value);
     QString fieldName(int field) const { return m_names.at(field); }
 
     void readAll(sqlite3_stmt* stmt);
     Cell makeCell(const QVariant& v);
-    void storeRow(std::uint32_t row, const std::vector<QVariant>& values);
+    void appendCells(const std::vector<QVariant>& values);
+    void replaceCells(std::uint32_t row, const std::vector<QVariant>& values);
+    std::vector<QVariant> rowValues(std::uint32_t row) const;
+    QVariant valueOf(const Cell& c) const;
+    int compareCells(const Cell& a, const Cell& b) const;
     std::uint32_t currentRow() const { return m_order[static_cast<size_t>(m_pos)]; }
-    void requireBrowse(const char* what) const;
-    void requireRow() const;
+    void checkBrowseMode();
+    bool editing() const { return m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert; }
     void setState(TDataSetState s);
     void scrolled();
     void moveTo(int pos);
     void applySort();
+    void finishOpen();
     void startEdit(TDataSetState s, int insertPos);
     int iidField() const;
     void postInsert();

@@ -20,5 +20,6 @@ public:
     std::function<void(TDataSource&)> OnStateChange;
 
 private:
+    friend class TADOQuery;
     TADOQuery* m_dataSet = nullptr;
 };
