@@ -1,0 +1,193 @@
+#include "notifier/ReminderPage.h"
+
+#include "notifier/NotifierLog.h"
+#include "notifier/ReminderTexts.h"
+#include "platform/Gbk.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+const QString kLineEnd = QStringLiteral("\r\n");
+
+const QString kHead = QStringLiteral(
+    "<html><head><meta http-equiv=Content-Type content=\"text/html; charset=gb2312\">"
+    "<meta name=Generator content=\"not tell you(filtered)\"><title>今日寿星</title><style><!--"
+    " @font-face {font-family:宋体; panose-1:2 1 6 0 3 1 1 1 1 1;}"
+    " @font-face {font-family:\"\\@宋体\"; panose-1:2 1 6 0 3 1 1 1 1 1;}"
+    " p.MsoNormal, li.MsoNormal, div.MsoNormal {margin:0cm; margin-bottom:.0001pt; text-align:justify;"
+    " text-justify:inter-ideograph; font-size:10.5pt; font-family:\"Times New Roman\";}"
+    " @page Section1 {size:595.3pt 841.9pt; margin:72.0pt 90.0pt 72.0pt 90.0pt; layout-grid:15.6pt;}"
+    " div.Section1 {page:Section1;} --></style></head>");
+const QString kBodyOpen =
+    QStringLiteral("<body lang=ZH-CN style='text-justify-trim:punctuation'><div class=Section1 "
+                   "style='layout-grid:15.6pt'>");
+const QString kTodayHeading = QStringLiteral(
+    "<p class=MsoNormal><b><span style='font-size:18.0pt;font-family:宋体;color:red'>今日寿星</span></b></p>");
+const QString kComingHeading = QStringLiteral(
+    "<p class=MsoNormal><b><span style='font-family:宋体;color:blue'>最近生日榜</span></b></p>");
+const QString kLockedText =
+    QStringLiteral("<p class=MsoNormal><b><span style='font-size:18.0pt;font-family:宋体;color:red'>"
+                   "请输入密码方可查阅详细信息</span></b></p>");
+const QString kLineBreak = QStringLiteral("<br>");
+const QString kBodyClose = QStringLiteral("</div></body>");
+const QString kDocumentClose = QStringLiteral("</html>");
+
+QString countParagraph(qsizetype count)
+{
+    return QStringLiteral("<p class=MsoNormal><span style='font-family:宋体'>一共</span><span "
+                          "lang=EN-US>%1</span><span style='font-family:宋体'>人</span></p>")
+        .arg(count);
+}
+
+QString labelParagraph(const QString& label, const QString& valueHtml)
+{
+    return QStringLiteral("<p class=MsoNormal><span style='font-family:宋体'>%1%2</span></p>").arg(label, valueHtml);
+}
+
+} // namespace
+
+QString ReminderPage::folderPath()
+{
+    return Paths::dataHome() + QStringLiteral("/nvk2016");
+}
+
+QString ReminderPage::filePath()
+{
+    return folderPath() + QStringLiteral("/nvktmp.html");
+}
+
+QByteArray ReminderPage::lockedPage()
+{
+    const QString page = kHead + kLineEnd + kBodyOpen + kLineEnd + kLockedText + kLineEnd + kBodyClose + kLineEnd +
+                         kDocumentClose + kLineEnd;
+    return Gbk::encode(page);
+}
+
+QByteArray ReminderPage::fullPage(const QList<tlistiteminfo>& todayList, const QList<tlistiteminfo>& recentList,
+                                  const ReminderToday& today)
+{
+    QString page = kHead + kLineEnd + kBodyOpen + kLineEnd;
+    if (!todayList.isEmpty()) {
+        page += kTodayHeading + kLineEnd;
+        if (todayList.size() > 5)
+            page += countParagraph(todayList.size()) + kLineEnd;
+        for (const tlistiteminfo& item : todayList) {
+            const QString age = ReminderTexts::AgeText(item, today);
+            if (belongsToToday(item, today))
+                page += infoItem(item, age, today);
+        }
+    }
+    if (!recentList.isEmpty()) {
+        page += kComingHeading + kLineEnd;
+        if (recentList.size() > 5)
+            page += countParagraph(recentList.size()) + kLineEnd;
+        page += kLineBreak + kLineEnd;
+        for (const tlistiteminfo& item : recentList) {
+            const QString age = ReminderTexts::AgeText(item, today);
+            if (!isTomorrowsLunarDayOfToday(item, today))
+                page += infoItem(item, age, today);
+        }
+    }
+    page += kBodyClose + kLineEnd + kDocumentClose + kLineEnd;
+    return Gbk::encode(page);
+}
+
+bool ReminderPage::belongsToToday(const tlistiteminfo& item, const ReminderToday& today)
+{
+    if (item.FGregorian)
+        return true;
+    if (item.monthMagnitude() == today.lunar.month && item.Day == today.lunar.day)
+        return true;
+    return item.Day == today.lunar.day + 1 && today.isLastDayOfLunarMonth();
+}
+
+bool ReminderPage::isTomorrowsLunarDayOfToday(const tlistiteminfo& item, const ReminderToday& today)
+{
+    // A birthday on the day this lunar month lacks is reminded on its last day, in the today
+    // section; it is not repeated among the coming ones.
+    return !item.FGregorian && item.monthMagnitude() == today.lunar.month && item.Day == today.lunar.day + 1 &&
+           today.isLastDayOfLunarMonth();
+}
+
+QString ReminderPage::infoItem(const tlistiteminfo& item, const QString& ageText, const ReminderToday& today)
+{
+    NotifierLog::info("wriete_infoitem");
+    const QString dateText = ReminderTexts::ItemDateText(item, ageText, today);
+    QString block = QStringLiteral("<p class=MsoNormal><b><span style='font-family:宋体'>%1</span></b><span "
+                                   "lang=EN-US>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;</span><span "
+                                   "style='font-family:宋体'>%2</span></p>")
+                        .arg(escape(item.fname), escape(dateText)) +
+                    kLineEnd;
+    const std::pair<QString, QString> fields[] = {
+        {QStringLiteral("性别："), escape(item.email2)},
+        {QStringLiteral("电话："), escape(item.telnum1)},
+        {QStringLiteral("卡号："), escape(item.cardnum)},
+        {QStringLiteral("备注："), noteHtml(item.fcaption)},
+    };
+    for (const auto& [label, value] : fields) {
+        if (!value.isEmpty())
+            block += labelParagraph(label, value) + kLineEnd;
+    }
+    return block + kLineBreak + kLineEnd;
+}
+
+QString ReminderPage::escape(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'&':
+            out += QStringLiteral("&amp;");
+            break;
+        case u'<':
+            out += QStringLiteral("&lt;");
+            break;
+        case u'>':
+            out += QStringLiteral("&gt;");
+            break;
+        case u'"':
+            out += QStringLiteral("&quot;");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString ReminderPage::noteHtml(const QString& note)
+{
+    // Notes typed on this desktop may end their lines with LF alone; each line end, CR LF
+    // or single, becomes one break.
+    QString html = escape(note);
+    html.replace(QStringLiteral("\r\n"), kLineBreak);
+    html.replace(QLatin1Char('\n'), kLineBreak);
+    html.replace(QLatin1Char('\r'), kLineBreak);
+    return html;
+}
+
+bool ReminderPage::write(const QString& path, const QByteArray& bytes, QString* error)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        *error = QStringLiteral("无法创建文件夹");
+        return false;
+    }
+    // The page is replaced whole, so a browser never reads half a page.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString ReminderPage::writeErrorText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("无法写入提醒页面文件“%1”：%2").arg(QDir::toNativeSeparators(path), reason);
+}

@@ -1,0 +1,106 @@
+#include "notifier/ReminderTexts.h"
+
+namespace ReminderTexts {
+
+namespace {
+
+QString daysLeftText(int days)
+{
+    return QStringLiteral("－还剩%1天").arg(days);
+}
+
+QString errorText(int year, const QString& month, int day)
+{
+    return QStringLiteral("%1-%2-%3 (错误)").arg(year).arg(month).arg(day);
+}
+
+} // namespace
+
+QString AgeText(const tlistiteminfo& item, const ReminderToday& today)
+{
+    int age = 0;
+    if (item.FGregorian) {
+        age = today.date.year() - item.Year;
+        if (item.monthMagnitude() < today.date.month())
+            ++age;
+    } else {
+        age = today.lunar.year - item.Year;
+        const int leap = item.isLeap() ? 1 : 0;
+        if (item.monthMagnitude() * 2 + leap < today.lunar.month * 2 + today.lunar.leap)
+            ++age;
+    }
+    if (age >= 2)
+        return QStringLiteral("%1岁,").arg(age);
+    if (age == 1)
+        return QStringLiteral("1周岁,");
+    return QString();
+}
+
+QString GregorianDayText(const QString& ageText, int year, int month, int day, const ReminderToday& today)
+{
+    int coming = today.date.year();
+    if (month * 35 + day < today.dayKey())
+        ++coming;
+    const QDate date(coming, month, day);
+    if (!date.isValid())
+        return errorText(year, QString::number(month), day);
+    QString text = QStringLiteral(" (") + ageText + BirthdayDateText(month, day, 0, true, {});
+    const qint64 left = today.date.daysTo(date);
+    if (left > 0)
+        text += daysLeftText(int(left));
+    return text + QLatin1Char(')');
+}
+
+QString LunarDayText(const QString& ageText, int month, int day, int leap, const LunarDate& notified,
+                     const ReminderToday& today)
+{
+    int year = today.lunar.year;
+    if (month * 35 + day < today.lunarDayKey())
+        ++year;
+    const LunarDate target{year, notified.month, notified.day, notified.leap};
+    const int left = ReminderCalendar::daysBetween(today.lunar, target);
+
+    QString text = QStringLiteral(" (") + ageText + BirthdayDateText(month, day, leap, false, target);
+    if (left == 1) {
+        const LunarDate birthday{year, month, day, leap};
+        if (ReminderCalendar::addDays(today.lunar, 1) == birthday)
+            text += daysLeftText(1);
+        else
+            text += QStringLiteral(" (今年不存在该日期)");
+    } else if (left > 1) {
+        text += daysLeftText(left);
+    }
+    return text + QLatin1Char(')');
+}
+
+QString BirthdayDateText(int month, int day, int leap, bool gregorian, const LunarDate& second)
+{
+    if (gregorian)
+        return QStringLiteral("%1月%2日").arg(month).arg(day);
+    QString text;
+    const QDate date = ReminderCalendar::gregorianOf(second);
+    if (date.isValid())
+        text = QStringLiteral("%1月%2日").arg(date.month()).arg(date.day());
+    text += QStringLiteral("－农历") + ReminderCalendar::monthDayText(second.month, second.day, second.leap);
+    if (month != second.month || day != second.day || leap != second.leap)
+        text += QStringLiteral("(注：实际生日%1,今年无此生日)")
+                    .arg(ReminderCalendar::monthDayText(month, day, leap));
+    return text;
+}
+
+QString ItemDateText(const tlistiteminfo& item, const QString& ageText, const ReminderToday& today)
+{
+    const int month = item.monthMagnitude();
+    if (item.FGregorian)
+        return GregorianDayText(ageText, item.Year, month, item.Day, today);
+    // A lunar birthday without a coming date (a bad record, or a leap-month day that this
+    // year has in neither month) gets the error form rather than a date computed from nothing.
+    if (item.notify_date.isNull()) {
+        const QString monthText = (item.isLeap() ? QStringLiteral("润") : QString()) + QString::number(month);
+        return errorText(item.Year, monthText, item.Day);
+    }
+    const LunarDate notified = ReminderCalendar::lunarOf(item.notify_date);
+    return LunarDayText(ageText, month, item.Day, item.isLeap() ? 1 : 0, notified, today);
+}
+
+} // namespace ReminderTexts

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "notifier/ReminderCalendar.h"
+#include "notifier/ReminderToday.h"
+#include "notifier/tlistiteminfo.h"
+
+#include <QString>
+
+// The per-person texts of the reminder page. Months are passed as their magnitude; `leap`
+// is 1 when the stored month was negative.
+namespace ReminderTexts {
+// "35岁," / "1周岁," / "" for the age at the coming birthday.
+QString AgeText(const tlistiteminfo& item, const ReminderToday& today);
+// " (35岁,3月15日－还剩4天)", or "1988-2-29 (错误)" when this year's date cannot be formed.
+QString GregorianDayText(const QString& ageText, int year, int month, int day, const ReminderToday& today);
+// `notified` is the lunar date of the item's coming birthday (its notify_date).
+QString LunarDayText(const QString& ageText, int month, int day, int leap, const LunarDate& notified,
+                     const ReminderToday& today);
+// The month and day of a birthday; for a lunar one the Gregorian day of `second` with its
+// lunar text, and a note naming the actual birthday when `second` differs from it.
+QString BirthdayDateText(int month, int day, int leap, bool gregorian, const LunarDate& second);
+// The date text of an item on the page, whichever calendar it uses.
+QString ItemDateText(const tlistiteminfo& item, const QString& ageText, const ReminderToday& today);
+} // namespace ReminderTexts
