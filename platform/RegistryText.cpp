@@ -222,8 +222,8 @@ private:
         while (body.trimmed().endsWith(u'\\')) {
             body = body.trimmed();
             body.chop(1);
-            if (++m_at >= m_lines.size())
-                return false; // continued past the end: truncated
+            if (++m_at >= m_lines.size() || m_lines[m_at].trimmed().isEmpty())
+                return false; // continued into nothing: the file was cut here
             body += m_lines[m_at].trimmed();
         }
         value->type = type;

@@ -1,0 +1,326 @@
+#include "common/settings/ERegistryException.h"
+#include "common/settings/PathHelpers.h"
+#include "common/settings/TAppSettings.h"
+#include "platform/Gbk.h"
+
+#include "TestHome.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QStringEncoder>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(path.section(u'/', 0, -2));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QString hivePath()
+{
+    return RegistryHive::filePath(RegistryHive::Root::CurrentUser);
+}
+
+void installHive(const QByteArray& bytes)
+{
+    writeFile(hivePath(), bytes);
+}
+
+QByteArray fixture(const char* name)
+{
+    return readFile(QStringLiteral(BRIVANO_FIXTURES_DIR "/settings/") + QLatin1StringView(name));
+}
+
+QByteArray keyText(const QByteArray& body)
+{
+    return "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Vekware\\Brivdesk09]\n" + body;
+}
+
+std::optional<RegistryValue> storedValue(const QString& name)
+{
+    const auto key = RegistryHive(RegistryHive::Root::CurrentUser).readKey(kBrivdeskSettingsKey);
+    if (!key || !key->find(name))
+        return std::nullopt;
+    return *key->find(name);
+}
+
+// The defaults a stored key falls back to, value by value.
+void expectReadDefaults(const TAppSettings& s)
+{
+    EXPECT_EQ(s.NotifyDays, 5);
+    EXPECT_EQ(s.DBFileName, DataFolder() + QStringLiteral("/Brivnote.Dat"));
+    EXPECT_TRUE(s.psw.isEmpty());
+    EXPECT_FALSE(s.haspsw);
+    EXPECT_FALSE(s.DelayShowNotify);
+    EXPECT_TRUE(s.AutoStartup);
+    EXPECT_TRUE(s.AutoDaemonA);
+    EXPECT_TRUE(s.auto_check_update);
+    EXPECT_EQ(s.orderindex, 0);
+    EXPECT_TRUE(s.orderasc);
+    EXPECT_EQ(s.NoNotifyNoPsw, 0);
+    EXPECT_EQ(s.lastsaverecordcount, 0);
+    EXPECT_FALSE(s.m_total_count_readonly);
+    EXPECT_TRUE(s.runonce);
+}
+
+class TAppSettingsTest : public ::testing::Test
+{
+protected:
+    TestHome home;
+};
+
+} // namespace
+
+TEST_F(TAppSettingsTest, ConstructionSetsItsOwnDefaultsAndTouchesNoFile)
+{
+    TAppSettings s;
+    EXPECT_EQ(s.RegistryKey, QStringLiteral("Software\\Vekware\\Brivdesk09"));
+    EXPECT_EQ(s.NotifyDays, 5);
+    EXPECT_EQ(s.DBFileName, QStringLiteral("Brivnote.Dat"));
+    EXPECT_FALSE(s.AutoStartup) << "a fresh object differs from a stored key lacking the value";
+    EXPECT_TRUE(s.AutoDaemonA);
+    EXPECT_TRUE(s.auto_check_update);
+    EXPECT_TRUE(s.orderasc);
+    EXPECT_FALSE(s.runonce);
+    EXPECT_FALSE(s.haspsw);
+    EXPECT_TRUE(s.psw.isEmpty());
+    EXPECT_FALSE(QFile::exists(hivePath()));
+}
+
+TEST_F(TAppSettingsTest, EmptyKeyReadsTheStoredDefaults)
+{
+    TAppSettings s;
+    s.ReadFromRegistry();
+    expectReadDefaults(s);
+    EXPECT_TRUE(RegistryHive(RegistryHive::Root::CurrentUser).readKey(kBrivdeskSettingsKey).has_value())
+        << "reading creates the key";
+}
+
+TEST_F(TAppSettingsTest, WritesEveryValueInOrderAndReadsThemBack)
+{
+    TAppSettings w;
+    w.ReadFromRegistry();
+    ASSERT_TRUE(w.runonce);
+    w.NotifyDays = 30;
+    w.DBFileName = QStringLiteral("/srv/数据/Brivnote.Dat");
+    w.DelayShowNotify = true;
+    w.haspsw = true;
+    w.AutoStartup = false;
+    w.AutoDaemonA = false;
+    w.NoNotifyNoPsw = 2;
+    w.orderindex = 3;
+    w.orderasc = false;
+    w.auto_check_update = false;
+    w.lastsaverecordcount = 1234;
+    w.m_total_count_readonly = true;
+    w.WriteToRegistry();
+    EXPECT_TRUE(w.runonce) << "the writer keeps its first-start flag";
+
+    const auto key = RegistryHive(RegistryHive::Root::CurrentUser).readKey(kBrivdeskSettingsKey);
+    ASSERT_TRUE(key.has_value());
+    QStringList names;
+    for (const RegistryValue& v : key->values)
+        names << v.name;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("DelayShowNotify"), QStringLiteral("AutoStartup"),
+                                  QStringLiteral("auto_check_update"), QStringLiteral("autodaemon"),
+                                  QStringLiteral("orderindex"), QStringLiteral("lastsaverecordcount"),
+                                  QStringLiteral("orderasc"), QStringLiteral("NoNotifyNoPsw"), QStringLiteral("wspsah"),
+                                  QStringLiteral("NotifyDays"), QStringLiteral("DBFileName"), QStringLiteral("apppath"),
+                                  QStringLiteral("wsp"), QStringLiteral("runonce"),
+                                  QStringLiteral("m_total_count_readonly")}));
+    EXPECT_EQ(key->find(QStringLiteral("runonce"))->toDWord(), 0u);
+    EXPECT_EQ(key->find(QStringLiteral("apppath"))->toText(), ProgramFolder() + u'/');
+    EXPECT_TRUE(readFile(hivePath()).contains("\"NoNotifyNoPsw\"=dword:00000002\n"));
+
+    TAppSettings r;
+    r.ReadFromRegistry();
+    EXPECT_FALSE(r.runonce);
+    EXPECT_EQ(r.NotifyDays, 30);
+    EXPECT_EQ(r.DBFileName, w.DBFileName);
+    EXPECT_TRUE(r.DelayShowNotify);
+    EXPECT_TRUE(r.haspsw);
+    EXPECT_FALSE(r.AutoStartup);
+    EXPECT_FALSE(r.AutoDaemonA);
+    EXPECT_EQ(r.NoNotifyNoPsw, 2);
+    EXPECT_EQ(r.orderindex, 3);
+    EXPECT_FALSE(r.orderasc);
+    EXPECT_FALSE(r.auto_check_update);
+    EXPECT_EQ(r.lastsaverecordcount, 1234);
+    EXPECT_TRUE(r.m_total_count_readonly);
+}
+
+TEST_F(TAppSettingsTest, ValuesOfTheWrongTypeOrSizeReadAsDefaults)
+{
+    installHive(fixture("wrong_types.reg"));
+    TAppSettings s;
+    s.ReadFromRegistry();
+    EXPECT_EQ(s.NotifyDays, 5) << "stored as a string";
+    EXPECT_EQ(s.orderindex, 0) << "a DWORD of two bytes";
+    EXPECT_TRUE(s.runonce) << "a string runonce counts as missing";
+    EXPECT_TRUE(s.AutoStartup) << "binary instead of DWORD";
+    EXPECT_EQ(s.DBFileName, TAppSettings::defaultDBFileName()) << "an empty string";
+    EXPECT_FALSE(s.orderasc) << "a proper DWORD is still read";
+    EXPECT_EQ(s.lastsaverecordcount, 42);
+}
+
+TEST_F(TAppSettingsTest, RunonceIsFalseForAnyStoredDWord)
+{
+    for (const QByteArray& stored : {QByteArray("dword:00000000"), QByteArray("dword:00000001")}) {
+        installHive(keyText("\"runonce\"=" + stored + "\n"));
+        TAppSettings s;
+        s.ReadFromRegistry();
+        EXPECT_FALSE(s.runonce) << stored.constData();
+    }
+    installHive(keyText("\"RUNONCE\"=\"1\"\n"));
+    TAppSettings s;
+    s.ReadFromRegistry();
+    EXPECT_TRUE(s.runonce);
+}
+
+TEST_F(TAppSettingsTest, DamagedHiveReadsDefaultsAndIsKeptAside)
+{
+    for (const char* name : {"garbage.reg", "truncated.reg"}) {
+        SCOPED_TRACE(name);
+        TestHome fresh;
+        const QByteArray damaged = fixture(name);
+        installHive(damaged);
+        TAppSettings s;
+        s.ReadFromRegistry();
+        expectReadDefaults(s);
+        s.NotifyDays = 9;
+        s.WriteToRegistry();
+        EXPECT_EQ(readFile(hivePath() + QStringLiteral(".bad")), damaged);
+        TAppSettings again;
+        again.ReadFromRegistry();
+        EXPECT_EQ(again.NotifyDays, 9);
+    }
+}
+
+TEST_F(TAppSettingsTest, PasswordNeverReachesADiskFileReadable)
+{
+    const QString password = QStringLiteral("密码abc");
+    TAppSettings w;
+    w.psw = password;
+    w.WriteToRegistry();
+
+    QStringEncoder utf16(QStringEncoder::Utf16LE);
+    const QByteArray forms[] = {password.toUtf8(), QByteArray(utf16(password)), Gbk::encode(password)};
+    int files = 0;
+    QDirIterator it(home.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QByteArray bytes = readFile(path);
+        ++files;
+        for (const QByteArray& form : forms)
+            EXPECT_FALSE(bytes.contains(form)) << qPrintable(path);
+    }
+    EXPECT_GE(files, 2) << "the hive and the key were written";
+    EXPECT_EQ(storedValue(QStringLiteral("wsp"))->type, int(RegistryValue::Binary));
+
+    TAppSettings r;
+    r.ReadFromRegistry();
+    EXPECT_EQ(r.psw, password);
+}
+
+TEST_F(TAppSettingsTest, ReadableLegacyPasswordIsTakenAndSealedAtTheNextWrite)
+{
+    installHive(keyText("\"wsp\"=\"旧密码\"\n\"runonce\"=dword:00000000\n"));
+    TAppSettings s;
+    s.ReadFromRegistry();
+    EXPECT_EQ(s.psw, QStringLiteral("旧密码"));
+    s.WriteToRegistry();
+    EXPECT_EQ(storedValue(QStringLiteral("wsp"))->type, int(RegistryValue::Binary));
+    EXPECT_FALSE(readFile(hivePath()).contains(QStringLiteral("旧密码").toUtf8()));
+    TAppSettings r;
+    r.ReadFromRegistry();
+    EXPECT_EQ(r.psw, QStringLiteral("旧密码"));
+}
+
+TEST_F(TAppSettingsTest, EmptyPasswordIsAnEmptyString)
+{
+    TAppSettings s;
+    s.psw = QStringLiteral("x");
+    s.WriteToRegistry();
+    s.psw.clear();
+    s.WriteToRegistry();
+    const auto wsp = storedValue(QStringLiteral("wsp"));
+    ASSERT_TRUE(wsp.has_value());
+    EXPECT_EQ(wsp->type, int(RegistryValue::String));
+    EXPECT_TRUE(wsp->toText().isEmpty());
+}
+
+TEST_F(TAppSettingsTest, PasswordFromAnotherUsersHiveReadsEmpty)
+{
+    QByteArray hive;
+    {
+        TestHome other;
+        TAppSettings s;
+        s.psw = QStringLiteral("密码abc");
+        s.NotifyDays = 12;
+        s.WriteToRegistry();
+        hive = readFile(hivePath());
+    }
+    installHive(hive);
+    TAppSettings r;
+    r.ReadFromRegistry();
+    EXPECT_TRUE(r.psw.isEmpty());
+    EXPECT_EQ(r.NotifyDays, 12);
+}
+
+TEST_F(TAppSettingsTest, KeyThatCannotBeOpenedReadsDefaultsAndRefusesWrites)
+{
+    // The hive's folder is taken by a plain file, so no key can be opened or created.
+    writeFile(home.configHome() + QStringLiteral("/brivano"), "not a folder");
+    TAppSettings s;
+    s.ReadFromRegistry();
+    expectReadDefaults(s);
+    EXPECT_THROW(s.WriteToRegistry(), ERegistryException);
+}
+
+TEST_F(TAppSettingsTest, ConnectionStringUsesTheAbsoluteFile)
+{
+    TAppSettings s;
+    const QString old = QDir::currentPath();
+    QDir::setCurrent(home.path());
+    EXPECT_EQ(s.GetConectString(QStringLiteral("p\"w")),
+              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;User ID=admin;Jet OLEDB:Database Password=\"p\"w\";"
+                             "Data Source=\"") +
+                  home.path() + QStringLiteral("/Brivnote.Dat\""));
+    s.DBFileName = QStringLiteral("/abs/x.Dat");
+    EXPECT_TRUE(s.GetConectString(QString()).endsWith(QStringLiteral("Password=\"\";Data Source=\"/abs/x.Dat\"")));
+    QDir::setCurrent(old);
+}
+
+TEST_F(TAppSettingsTest, TwoProgramsWritingAtOnceLeaveOneWholeSet)
+{
+    const QString helper = QStringLiteral(BRIVANO_BIN_DIR "/settings_writer");
+    QProcess a, b;
+    a.start(helper, {QStringLiteral("1"), QStringLiteral("500")});
+    b.start(helper, {QStringLiteral("2"), QStringLiteral("500")});
+    ASSERT_TRUE(a.waitForFinished(240000));
+    ASSERT_TRUE(b.waitForFinished(240000));
+    EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().constData();
+    EXPECT_EQ(b.exitCode(), 0) << b.readAllStandardError().constData();
+
+    TAppSettings r;
+    r.ReadFromRegistry();
+    ASSERT_TRUE(r.NotifyDays == 1 || r.NotifyDays == 2);
+    EXPECT_EQ(r.orderindex, r.NotifyDays);
+    EXPECT_EQ(r.lastsaverecordcount, r.NotifyDays);
+    EXPECT_EQ(r.DBFileName, QStringLiteral("writer%1.Dat").arg(r.NotifyDays));
+    EXPECT_EQ(r.psw, QStringLiteral("pw%1").arg(r.NotifyDays));
+    EXPECT_FALSE(QFile::exists(hivePath() + QStringLiteral(".bad")));
+}
