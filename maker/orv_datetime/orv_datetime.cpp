@@ -245,13 +245,15 @@ int64_t EncodeMinuteTime(int32_t year, int32_t month, int32_t day, int32_t hour,
 int64_t secondsDelta(int64_t a, int64_t b)
 {
     int64_t delta = 0;
-    return Saturate(__builtin_sub_overflow(a, b, &delta), delta, b < 0);
+    const bool overflowed = __builtin_sub_overflow(a, b, &delta);
+    return Saturate(overflowed, delta, b < 0);
 }
 
 int64_t IncSecond(int64_t value, int64_t seconds)
 {
     int64_t sum = 0;
-    return Saturate(__builtin_add_overflow(value, seconds, &sum), sum, seconds > 0);
+    const bool overflowed = __builtin_add_overflow(value, seconds, &sum);
+    return Saturate(overflowed, sum, seconds > 0);
 }
 
 int64_t IncMinute(int64_t value, int64_t minutes)
