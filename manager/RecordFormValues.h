@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+class TADOQuery;
+
+// What a record form (the main window's detail panel or the new-record dialog) holds,
+// read out of its controls. FillRecordFromForm of either window builds one of these and
+// hands it to FillRecordFromValues, so the copying rules live in one tested place.
+struct RecordFormValues
+{
+    QString name;
+    QString phone;
+    QString sex; // the chosen item: "男", "女", "不关心" or empty
+    QString card;
+    QString points;
+    QString note; // as stored: lines joined by CR LF
+    bool gregorian = true;
+    // False while the date picker is empty: the record's stored date could not be shown,
+    // and the user has not chosen another one.
+    bool hasDate = false;
+    QDate date; // the picker's Gregorian day
+};
+
+// Copies the values into the current row of the query, which the caller has put into edit
+// or insert state; does not post. A lunar birthday is stored as its lunar year, month and
+// day with a leap month negated. Without a date the stored BYear, BMonth, BDay and
+// FGregorian are left as they are, so a record that could not be shown never receives a
+// date it did not have.
+void FillRecordFromValues(TADOQuery& query, const RecordFormValues& values);
+
+// The stored birth fields of a record.
+struct StoredBirth
+{
+    int year = 0;
+    int month = 0; // negative: lunar leap month
+    int day = 0;
+    bool gregorian = true;
+};
+
+// The Gregorian day the date picker shows for a stored birthday, or an invalid QDate when
+// it cannot be shown (a zero field, an impossible date, a lunar year the calendar does not
+// cover). A lunar day that does not exist in its year (the 30th of a 29-day month) moves
+// to the first later year, up to 2100, in which it exists.
+QDate StoredBirthDate(const StoredBirth& birth);
+
+// The sex item a stored EMail2 selects: the index of "男" or "女" in SexItems(), else -1.
+int SexItemIndex(const QString& stored);
+// "男", "女", "不关心".
+QStringList SexItems();
