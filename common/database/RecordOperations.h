@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/database/TADOConnection.h"
 #include "common/database/TPersonInfoRecord.h"
 
 #include <QString>
@@ -20,9 +21,9 @@ void ReleaseQuery(TADOQuery& query);
 // Runs one statement on a query it acquires ("Share DB Control没有解锁！" and false when the
 // query is in use). On success the query stays acquired, open on the result when the text
 // contains SELECT; the caller reads and then calls ReleaseQuery. A failing statement
-// releases the query and throws EDatabaseError. Parameters set on the query before the
-// call are bound.
-bool RunSql(TADOQuery* query, const QString& sql);
+// releases the query and throws EDatabaseError. params replace the query's parameters once
+// it is acquired.
+bool RunSql(TADOQuery* query, const QString& sql, const TParameters& params = {});
 
 // "Update <Table> set <Field>=<Value> [where <Condition>]" on the scratch query. Value and
 // Condition are SQL written by the program (TRUE, FALSE, NOT multiselcheck), never data.

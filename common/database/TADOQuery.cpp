@@ -151,7 +151,8 @@ int TADOQuery::ExecSQL()
 {
     if (!Connection)
         throw EDatabaseError(QStringLiteral("the query has no connection"), SQLITE_MISUSE);
-    return Connection->Execute(SQL, m_params);
+    m_rowsAffected = Connection->Execute(SQL, m_params);
+    return m_rowsAffected;
 }
 
 // ---- cursor ---------------------------------------------------------------------------

@@ -44,12 +44,14 @@ public:
     void SetParam(const QString& name, const QVariant& value);
     void AddParam(const QVariant& value);
     void ClearParams() { m_params.clear(); }
+    void SetParams(const TParameters& params) { m_params = params; }
     const TParameters& Params() const { return m_params; }
 
     void Open();
     void Close();
     // Runs a statement without a result set; returns the number of changed rows.
     int ExecSQL();
+    int RowsAffected() const { return m_rowsAffected; }
     bool Active() const { return m_state != TDataSetState::dsInactive; }
     TDataSetState State() const { return m_state; }
 
@@ -176,4 +178,5 @@ private:
     int m_insertPos = -1;
     int m_posBeforeInsert = -1;
     TDataSource* m_source = nullptr;
+    int m_rowsAffected = 0;
 };

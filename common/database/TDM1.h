@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class EDatabaseError;
 class TAppSettings;
 
 using TTableScrlEvent = std::function<void(TADOQuery& dataSet)>;

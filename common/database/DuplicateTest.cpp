@@ -1,0 +1,36 @@
+#include "common/database/DuplicateTest.h"
+
+namespace {
+
+bool samePoints(const QString& a, const QString& b)
+{
+    auto normal = [](const QString& s) {
+        const QString t = s.trimmed();
+        return t.isEmpty() ? QStringLiteral("0") : t;
+    };
+    return normal(a) == normal(b);
+}
+
+} // namespace
+
+int DuplicateTest(const TPersonInfoRecord& stored, const TPersonInfoRecord& incoming)
+{
+    const bool namesEqual = stored.name.trimmed() == incoming.name.trimmed();
+    const bool datesEqual = stored.Year == incoming.Year && stored.Month == incoming.Month &&
+                            stored.Day == incoming.Day && stored.Gregorian == incoming.Gregorian;
+    const QString phoneA = stored.telnum1.trimmed(), phoneB = incoming.telnum1.trimmed();
+    const bool phonesBothEmpty = phoneA.isEmpty() && phoneB.isEmpty();
+    const bool phonesEqual = !phonesBothEmpty && phoneA == phoneB;
+    const bool cardsBothEmpty = stored.cardnum.trimmed().isEmpty() && incoming.cardnum.trimmed().isEmpty();
+    const bool cardsEqual = !cardsBothEmpty && stored.cardnum == incoming.cardnum;
+
+    const bool samePerson = (namesEqual && (cardsEqual || phonesEqual)) || (datesEqual && (namesEqual || phonesEqual));
+    if (!samePerson)
+        return 0;
+    const bool identical = namesEqual && datesEqual && (phonesEqual || phonesBothEmpty) &&
+                           (cardsEqual || cardsBothEmpty) && stored.Captiona.trimmed() == incoming.Captiona.trimmed() &&
+                           stored.TelNum2.trimmed() == incoming.TelNum2.trimmed() &&
+                           stored.email2.trimmed() == incoming.email2.trimmed() &&
+                           samePoints(stored.accountvalue, incoming.accountvalue);
+    return identical ? 1 : 2;
+}
