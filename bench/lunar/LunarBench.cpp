@@ -52,9 +52,9 @@ const Inputs& Days()
 
 void ReportPerCall(benchmark::State& state)
 {
-    // A rate inverted is seconds per call; counting calls in billions makes it nanoseconds.
-    state.counters["ns_per_call"] = benchmark::Counter(static_cast<double>(state.iterations()) * kCalls / 1e9,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // A rate of calls, inverted: seconds per call (printed with an SI prefix, "45n" = 45 ns).
+    state.counters["per_call"] = benchmark::Counter(static_cast<double>(state.iterations()) * kCalls,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void ArrayLookupFloor(benchmark::State& state)

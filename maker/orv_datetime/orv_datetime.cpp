@@ -156,17 +156,18 @@ int32_t GDateToPDate(int32_t year, int32_t month, int32_t day, int32_t* lunarYea
     }
     const int32_t yearIndex = YearIndexOfDay(dayNumber);
     const LunarYearRow& row = kLunarYears[yearIndex];
-    int32_t offset = dayNumber - row.firstDay;
-    int32_t index = 0;
-    for (int32_t length = MonthLength(row, 0); offset >= length; length = MonthLength(row, index)) {
-        offset -= length;
+    const int32_t offset = dayNumber - row.firstDay;
+    // Months are 29 or 30 days, so the mean length lands within one month of the answer.
+    int32_t index = std::min(offset * 100 / 2953, MonthCount(row) - 1);
+    while (DaysBeforeMonth(row, index) > offset)
+        --index;
+    while (index + 1 < MonthCount(row) && DaysBeforeMonth(row, index + 1) <= offset)
         ++index;
-    }
     int32_t m = 0, l = 0;
     MonthOfIndex(row, index, &m, &l);
     Put(lunarYear, kFirstLunarYear + yearIndex);
     Put(lunarMonth, m);
-    Put(lunarDay, offset + 1);
+    Put(lunarDay, offset - DaysBeforeMonth(row, index) + 1);
     Put(leap, l);
     return 1;
 }
