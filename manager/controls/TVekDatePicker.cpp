@@ -442,6 +442,10 @@ bool TVekDatePicker::eventFilter(QObject* watched, QEvent* event)
         if (!IsWithin(watched, this))
             CloseUp(false);
     }
+    // The calendar is placed once, in screen coordinates: it closes when its owner
+    // window moves away from under it.
+    if (FListVisible && watched == window() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        CloseUp(false);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -499,6 +503,16 @@ int TVekDatePicker::GetTextHeight() const
 void TVekDatePicker::FixHeight()
 {
     setFixedHeight(GetTextHeight() + GetBorderHeight() + 4);
+}
+
+QSize TVekDatePicker::sizeHint() const
+{
+    return QSize(200, height());
+}
+
+QSize TVekDatePicker::minimumSizeHint() const
+{
+    return QSize(FButtonWidth + 2 * EdgeWidth + 8, height());
 }
 
 QRect TVekDatePicker::ButtonRect() const

@@ -55,6 +55,9 @@ public:
     virtual void CloseUp(bool accept);
     virtual void DropDown();
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     int focusPos() const { return FFocusPos; }
     void setFocusPos(int field);
     bool isEditing() const { return FEditting; }

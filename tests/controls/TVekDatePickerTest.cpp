@@ -71,6 +71,7 @@ private slots:
     void popupOpensAbovePickerNearScreenBottom();
     void clickElsewhereClosesCalendar();
     void heightFollowsTheFont();
+    void highlightsOnlyTheDigitsOfTheFocusedField();
 
 private:
     TVekDatePicker* makePicker(const QPoint& at = QPoint(100, 100));
@@ -623,6 +624,12 @@ void TVekDatePickerTest::clickElsewhereClosesCalendar()
     next->setFocus();
     QVERIFY(!picker->listVisible());
     QCOMPARE(picker->Date(), QDate(1977, 1, 17));
+
+    // Moving the owner window leaves no calendar floating where it was.
+    picker->setFocus();
+    picker->DropDown();
+    m_host->move(m_host->pos() + QPoint(30, 30));
+    QTRY_VERIFY(!picker->listVisible());
 }
 
 void TVekDatePickerTest::heightFollowsTheFont()
@@ -638,6 +645,36 @@ void TVekDatePickerTest::heightFollowsTheFont()
     picker->setFont(big);
     QCOMPARE(picker->height(), QFontMetrics(big).height() + picker->GetBorderHeight() + 4);
     QCOMPARE(picker->calendar()->size(), picker->calendar()->units().size());
+}
+
+void TVekDatePickerTest::highlightsOnlyTheDigitsOfTheFocusedField()
+{
+    TVekDatePicker* picker = makePicker();
+    QVERIFY(picker);
+    picker->SetDate(QDate(2024, 5, 13)); // month " 5": blank-padded
+    picker->setFocusPos(2);
+    const QString text = picker->BuildDateText();
+    const QFontMetrics fm(picker->font());
+    const int y = picker->height() / 2;
+    auto columnAt = [&](int chars) { return picker->textLeft() + fm.horizontalAdvance(text.left(chars)); };
+    const QColor highlight = picker->palette().color(QPalette::Highlight);
+
+    auto highlighted = [&](int from, int to) {
+        const QImage image = picker->grab().toImage();
+        int count = 0;
+        for (int x = from; x < to; ++x)
+            count += image.pixelColor(x, y - fm.height() / 2 + 1) == highlight ? 1 : 0;
+        return count;
+    };
+    const int blankFrom = columnAt(5) + 1, blankTo = columnAt(6) - 1;
+    const int digitFrom = columnAt(6) + 1, digitTo = columnAt(7) - 1;
+    QCOMPARE(highlighted(blankFrom, blankTo), 0);
+    QCOMPARE(highlighted(digitFrom, digitTo), digitTo - digitFrom);
+    QCOMPARE(highlighted(columnAt(0) + 1, columnAt(4) - 1), 0); // the year is not focused
+
+    // No highlight while the calendar is open.
+    picker->DropDown();
+    QCOMPARE(highlighted(digitFrom, digitTo), 0);
 }
 
 BRIVANO_QTEST_MAIN(TVekDatePickerTest)
