@@ -1,0 +1,55 @@
+#include "common/services/ServiceControl.h"
+
+#include "common/dialogs/Dialogs.h"
+#include "maker/orv_common/orv_common.h"
+
+#include <QProcess>
+
+namespace {
+
+// Detached, with the standard streams on /dev/null: a child that kept our output pipes
+// open would hold up whoever reads them (a terminal, a test runner) long after we end.
+bool startDetachedQuietly(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    return process.startDetached();
+}
+
+} // namespace
+
+void set_daemon(bool start, const QString& folder)
+{
+    ORV_Log_FormatPush(1);
+    ORV_Log_BeginTickCount();
+    // The service's parameter text is " /regstart" or " /stop"; the blank only separates it
+    // from the program name, so the program gets the word itself.
+    const QString parameters = start ? QStringLiteral(" /regstart") : QStringLiteral(" /stop");
+    startDetachedQuietly(folder + QStringLiteral("/nvkservice"), QProcess::splitCommand(parameters));
+    ORV_Log_EndTickCount("set_daemon()", -1);
+    ORV_Log_FormatPop(1);
+}
+
+QString StartServicePromptText()
+{
+    return QStringLiteral("开机自动提醒生日服务程序未启动！\r\r"
+                          "点击\"是\"按钮：开启开机自动提醒生日服务程序\r"
+                          "点击\"否\"按钮：禁用开机自动提醒生日服务程序！");
+}
+
+void AskStartService(const QString& folder)
+{
+    const Dialogs::Answer answer = Dialogs::instance().ask(StartServicePromptText(), Dialogs::Buttons::YesNo,
+                                                           QStringLiteral("Brivano"));
+    if (answer == Dialogs::Answer::Yes)
+        set_daemon(true, folder);
+}
+
+bool StartNotifierOnDemand(const QString& folder)
+{
+    return startDetachedQuietly(folder + QStringLiteral("/BrivalertP"), {QStringLiteral("msg")});
+}
