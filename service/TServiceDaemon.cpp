@@ -31,6 +31,7 @@ TServiceDaemon::TServiceDaemon(Options options, QObject* parent)
     m_sweepTimer.setInterval(kSweepMs);
     connect(&m_sweepTimer, &QTimer::timeout, this, &TServiceDaemon::dropStaleClients);
     m_scheduleTimer.setSingleShot(true);
+    m_scheduleTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_scheduleTimer, &QTimer::timeout, this, &TServiceDaemon::onScheduleTimer);
 }
 

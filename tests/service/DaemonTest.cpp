@@ -368,8 +368,15 @@ TEST_F(DaemonTest, StaysUpUnderHostileClients)
         acknowledged += TestService(3000) ? 1 : 0;
     EXPECT_EQ(acknowledged, 1000);
 
-    // The silent client has been dropped by now; the daemon never waited on it.
-    EXPECT_EQ(rawReply(silent, 100), QByteArray());
+    // The silent client is dropped after its time, without a reply; the daemon never
+    // waited on it.
+    bool hungUp = false;
+    for (int i = 0; i < 100 && !hungUp; ++i) {
+        pollfd p{silent, POLLIN, 0};
+        char byte;
+        hungUp = ::poll(&p, 1, 50) > 0 && ::recv(silent, &byte, 1, 0) == 0;
+    }
+    EXPECT_TRUE(hungUp);
     ::close(silent);
     EXPECT_TRUE(daemonRunning());
     EXPECT_EQ(runCount(), 0);
