@@ -1,0 +1,40 @@
+#include "common/exchange/PhoneListExport.h"
+
+#include "common/database/EDatabaseError.h"
+#include "common/database/TDM1.h"
+#include "common/dialogs/Dialogs.h"
+#include "common/exchange/ExchangeTexts.h"
+#include "common/exchange/PhoneListWriter.h"
+#include "common/exchange/QueryScrollPause.h"
+
+bool WritePhoneList(TDM1& dm, TADOQuery& query, const QString& fileName, QString& message, bool csv)
+{
+    const QueryScrollPause pause(dm, query);
+    PhoneListWriter writer(fileName, csv);
+    if (!writer.begin())
+        return false;
+    int rows = 0;
+    try {
+        const int name = query.FieldIndex(QStringLiteral("FName"));
+        const int phone = query.FieldIndex(QStringLiteral("TelNum1"));
+        query.First();
+        rows = query.RecordCount();
+        for (int i = 0; i < rows; ++i) {
+            PhoneEntry entry;
+            if (name >= 0)
+                entry.name = query.Fields(name).AsString();
+            if (phone >= 0 && !query.Fields(phone).IsNull())
+                entry.phone = query.Fields(phone).AsString();
+            if (!writer.add(entry))
+                break;
+            query.Next();
+        }
+    } catch (const EDatabaseError&) {
+        InfoMessage(ExchangeTexts::writeFailed());
+        return false;
+    }
+    if (!writer.finish())
+        return false;
+    message = writer.doneMessage(rows);
+    return true;
+}
