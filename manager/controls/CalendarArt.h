@@ -8,7 +8,11 @@
 // are transparent.
 namespace CalendarArt {
 
-enum class Arrow { Previous, Next };
+enum class Arrow
+{
+    Previous,
+    Next
+};
 
 QPixmap arrow(Arrow direction, bool pressed, const QColor& face, const QColor& ink);
 QPixmap todayCellMark(const QColor& ink);

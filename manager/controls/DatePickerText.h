@@ -7,8 +7,16 @@
 // The picker's text and field arithmetic, kept apart from the widget so that tables of
 // typed digits and steps can be checked without a window.
 
-enum class TShowMode { smGregorian, smLunar };
-enum class TDateDisplayFormat { dfLong, dfShort };
+enum class TShowMode
+{
+    smGregorian,
+    smLunar
+};
+enum class TDateDisplayFormat
+{
+    dfLong,
+    dfShort
+};
 
 // The fields as shown or being typed. In lunar mode month is the lunar month number
 // (always positive here) and isLeap is 1 for the leap month that follows it.
@@ -33,7 +41,12 @@ struct DateTextStyle
 namespace DatePickerText {
 
 // The field numbers the picker focuses: 1 year, 2 month, 3 day.
-enum Field { Year = 1, Month = 2, Day = 3 };
+enum Field
+{
+    Year = 1,
+    Month = 2,
+    Day = 3
+};
 
 QDate minDate(); // 0100-01-01
 QDate maxDate(); // 9999-12-31

@@ -13,9 +13,8 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
-#include <qdrawutil.h>
-
 #include <algorithm>
+#include <qdrawutil.h>
 
 namespace {
 
@@ -444,7 +443,8 @@ bool TVekDatePicker::eventFilter(QObject* watched, QEvent* event)
     }
     // The calendar is placed once, in screen coordinates: it closes when its owner
     // window moves away from under it.
-    if (FListVisible && watched == window() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+    if (FListVisible && watched == window() &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         CloseUp(false);
     return QWidget::eventFilter(watched, event);
 }
@@ -539,13 +539,14 @@ void TVekDatePicker::paintEvent(QPaintEvent*)
     QPainter p(this);
     qDrawWinPanel(&p, rect(), palette(), true);
     const QRect area = textRect();
-    p.fillRect(rect().adjusted(EdgeWidth, EdgeWidth, -EdgeWidth, -EdgeWidth), palette().color(QPalette::Base));
+    p.fillRect(rect().adjusted(EdgeWidth, EdgeWidth, -EdgeWidth, -EdgeWidth),
+               palette().color(QPalette::Base));
 
     p.save();
     p.setClipRect(area);
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
-    p.drawText(QRect(textLeft(), area.top(), area.width() - 1, area.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               FDateText);
+    p.drawText(QRect(textLeft(), area.top(), area.width() - 1, area.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, FDateText);
     if (hasFocus() && isEnabled() && !FListVisible)
         PaintFocusedField(p, area);
     p.restore();
@@ -558,7 +559,8 @@ void TVekDatePicker::PaintFocusedField(QPainter& p, const QRect& area)
     const int start = fieldStart(FFocusPos);
     const QString field = FDateText.mid(start, fieldLength(FFocusPos));
     // A blank-padded " 5" highlights only the 5.
-    const auto firstDigit = std::find_if(field.begin(), field.end(), [](QChar c) { return c != QLatin1Char(' '); });
+    const auto firstDigit =
+        std::find_if(field.begin(), field.end(), [](QChar c) { return c != QLatin1Char(' '); });
     const int leading = int(firstDigit - field.begin());
     const int left = textLeft() + fm.horizontalAdvance(FDateText.left(start)) +
                      fm.horizontalAdvance(QString(leading, QLatin1Char(' ')));
@@ -567,8 +569,8 @@ void TVekDatePicker::PaintFocusedField(QPainter& p, const QRect& area)
     p.setClipRect(highlight.intersected(area));
     p.fillRect(highlight, palette().color(QPalette::Highlight));
     p.setPen(palette().color(QPalette::HighlightedText));
-    p.drawText(QRect(textLeft(), area.top(), area.width() - 1, area.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               FDateText);
+    p.drawText(QRect(textLeft(), area.top(), area.width() - 1, area.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, FDateText);
 }
 
 void TVekDatePicker::PaintButton(QPainter& p)

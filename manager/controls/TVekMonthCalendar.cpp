@@ -309,7 +309,8 @@ void TVekMonthCalendar::PaintDays(QPainter& p)
         QPen dotted(palette().color(QPalette::WindowText), 1, Qt::DotLine);
         p.setPen(dotted);
         p.setBrush(Qt::NoBrush);
-        p.drawRect(MonthCalendarGrid::cellRect(units(), FMouseRectAt.y(), FMouseRectAt.x()).adjusted(1, 1, -2, -2));
+        p.drawRect(
+            MonthCalendarGrid::cellRect(units(), FMouseRectAt.y(), FMouseRectAt.x()).adjusted(1, 1, -2, -2));
     }
 }
 

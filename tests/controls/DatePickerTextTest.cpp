@@ -1,6 +1,6 @@
-#include "QtTestMain.h"
-
 #include "manager/controls/DatePickerText.h"
+
+#include "QtTestMain.h"
 #include "manager/controls/MonthCalendarGrid.h"
 
 using namespace DatePickerText;
@@ -42,23 +42,28 @@ void DatePickerTextTest::buildsText_data()
     const PickerFields leap{2020, 4, 10, 1};
     const int dfLong = int(TDateDisplayFormat::dfLong);
     const int dfShort = int(TDateDisplayFormat::dfShort);
-    QTest::newRow("long blank-padded") << may5 << false << dfLong << false << false << QStringLiteral("2024年 5月 3日");
-    QTest::newRow("long zero-padded") << may5 << false << dfLong << true << false << QStringLiteral("2024年05月03日");
-    QTest::newRow("short blank-padded") << may5 << false << dfShort << false << false << QStringLiteral("2024/ 5/ 3");
-    QTest::newRow("short zero-padded") << may5 << false << dfShort << true << false << QStringLiteral("2024/05/03");
+    QTest::newRow("long blank-padded")
+        << may5 << false << dfLong << false << false << QStringLiteral("2024年 5月 3日");
+    QTest::newRow("long zero-padded")
+        << may5 << false << dfLong << true << false << QStringLiteral("2024年05月03日");
+    QTest::newRow("short blank-padded")
+        << may5 << false << dfShort << false << false << QStringLiteral("2024/ 5/ 3");
+    QTest::newRow("short zero-padded")
+        << may5 << false << dfShort << true << false << QStringLiteral("2024/05/03");
     QTest::newRow("year below 1000") << PickerFields{100, 1, 1, 0} << false << dfLong << false << false
                                      << QStringLiteral(" 100年 1月 1日");
-    QTest::newRow("year below 1000 zero-padded") << PickerFields{100, 12, 31, 0} << false << dfShort << true
-                                                 << false << QStringLiteral("0100/12/31");
-    QTest::newRow("lunar leap month marks 润") << leap << false << dfLong << false << true
-                                              << QStringLiteral("2020年 4润10日");
-    QTest::newRow("lunar leap month zero-padded") << leap << false << dfLong << true << true
-                                                  << QStringLiteral("2020年04润10日");
-    QTest::newRow("short form has no leap marker") << leap << false << dfShort << false << true
-                                                   << QStringLiteral("2020/ 4/10");
-    QTest::newRow("leap flag ignored in Gregorian mode") << leap << false << dfLong << false << false
-                                                         << QStringLiteral("2020年 4月10日");
-    QTest::newRow("empty long") << may5 << true << dfLong << false << false << QStringLiteral("----年--月--日");
+    QTest::newRow("year below 1000 zero-padded")
+        << PickerFields{100, 12, 31, 0} << false << dfShort << true << false << QStringLiteral("0100/12/31");
+    QTest::newRow("lunar leap month marks 润")
+        << leap << false << dfLong << false << true << QStringLiteral("2020年 4润10日");
+    QTest::newRow("lunar leap month zero-padded")
+        << leap << false << dfLong << true << true << QStringLiteral("2020年04润10日");
+    QTest::newRow("short form has no leap marker")
+        << leap << false << dfShort << false << true << QStringLiteral("2020/ 4/10");
+    QTest::newRow("leap flag ignored in Gregorian mode")
+        << leap << false << dfLong << false << false << QStringLiteral("2020年 4月10日");
+    QTest::newRow("empty long") << may5 << true << dfLong << false << false
+                                << QStringLiteral("----年--月--日");
     QTest::newRow("empty short") << may5 << true << dfShort << true << false << QStringLiteral("----/--/--");
 }
 
@@ -162,9 +167,12 @@ void DatePickerTextTest::stepsGregorianFields_data()
 
     QTest::newRow("Jan 31 month up clamps") << int(Month) << QDate(2023, 1, 31) << 1 << QDate(2023, 2, 28);
     QTest::newRow("Feb 29 year up clamps") << int(Year) << QDate(2024, 2, 29) << 1 << QDate(2025, 2, 28);
-    QTest::newRow("Feb 29 year back to leap year") << int(Year) << QDate(2024, 2, 29) << -4 << QDate(2020, 2, 29);
-    QTest::newRow("December month up carries") << int(Month) << QDate(2023, 12, 15) << 1 << QDate(2024, 1, 15);
-    QTest::newRow("January month down carries") << int(Month) << QDate(2024, 1, 31) << -1 << QDate(2023, 12, 31);
+    QTest::newRow("Feb 29 year back to leap year")
+        << int(Year) << QDate(2024, 2, 29) << -4 << QDate(2020, 2, 29);
+    QTest::newRow("December month up carries")
+        << int(Month) << QDate(2023, 12, 15) << 1 << QDate(2024, 1, 15);
+    QTest::newRow("January month down carries")
+        << int(Month) << QDate(2024, 1, 31) << -1 << QDate(2023, 12, 31);
     QTest::newRow("December 9999 stays") << int(Month) << QDate(9999, 12, 20) << 1 << QDate(9999, 12, 20);
     QTest::newRow("January 100 stays") << int(Month) << QDate(100, 1, 20) << -1 << QDate(100, 1, 20);
     QTest::newRow("year 9999 stays") << int(Year) << QDate(9999, 3, 1) << 1 << QDate(9999, 3, 1);

@@ -1,7 +1,7 @@
-#include "QtTestMain.h"
-
-#include "common/dialogs/Dialogs.h"
 #include "manager/controls/TVekDatePicker.h"
+
+#include "QtTestMain.h"
+#include "common/dialogs/Dialogs.h"
 #include "manager/controls/TVekMonthCalendar.h"
 #include "platform/Clock.h"
 
@@ -10,14 +10,12 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QVBoxLayout>
-
 #include <memory>
 
 namespace {
 
 // The day the tests live on: a Wednesday.
 const QDate Today(2024, 5, 15);
-
 
 void press(QWidget* w, const QString& keys)
 {
@@ -113,7 +111,7 @@ void TVekDatePickerTest::typesAndCommitsFields_data()
     QTest::addColumn<QDate>("start");
     QTest::addColumn<int>("field");
     QTest::addColumn<QString>("digits");
-    QTest::addColumn<QString>("shown");  // the field while typing
+    QTest::addColumn<QString>("shown"); // the field while typing
     QTest::addColumn<QDate>("committed");
 
     const QDate start(2023, 4, 10);
@@ -121,31 +119,32 @@ void TVekDatePickerTest::typesAndCommitsFields_data()
                                << QDate(2024, 4, 10);
     QTest::newRow("fifth year digit gives 5, commits as 2005")
         << false << start << 1 << QStringLiteral("20245") << QStringLiteral("   5") << QDate(2005, 4, 10);
-    QTest::newRow("year 45 commits as 1945") << false << start << 1 << QStringLiteral("45")
-                                             << QStringLiteral("  45") << QDate(1945, 4, 10);
-    QTest::newRow("year 30 commits as 2030") << false << start << 1 << QStringLiteral("30")
-                                             << QStringLiteral("  30") << QDate(2030, 4, 10);
+    QTest::newRow("year 45 commits as 1945")
+        << false << start << 1 << QStringLiteral("45") << QStringLiteral("  45") << QDate(1945, 4, 10);
+    QTest::newRow("year 30 commits as 2030")
+        << false << start << 1 << QStringLiteral("30") << QStringLiteral("  30") << QDate(2030, 4, 10);
     QTest::newRow("month 1 2") << false << start << 2 << QStringLiteral("12") << QStringLiteral("12")
                                << QDate(2023, 12, 10);
     QTest::newRow("month 2 3") << false << start << 2 << QStringLiteral("23") << QStringLiteral(" 3")
                                << QDate(2023, 3, 10);
     QTest::newRow("month 1 5") << false << start << 2 << QStringLiteral("15") << QStringLiteral(" 5")
                                << QDate(2023, 5, 10);
-    QTest::newRow("month 0 commits as 1") << false << start << 2 << QStringLiteral("0") << QStringLiteral(" 0")
-                                          << QDate(2023, 1, 10);
-    QTest::newRow("day 3 1") << false << QDate(2023, 5, 10) << 3 << QStringLiteral("31") << QStringLiteral("31")
-                             << QDate(2023, 5, 31);
+    QTest::newRow("month 0 commits as 1")
+        << false << start << 2 << QStringLiteral("0") << QStringLiteral(" 0") << QDate(2023, 1, 10);
+    QTest::newRow("day 3 1") << false << QDate(2023, 5, 10) << 3 << QStringLiteral("31")
+                             << QStringLiteral("31") << QDate(2023, 5, 31);
     QTest::newRow("day 3 2") << false << start << 3 << QStringLiteral("32") << QStringLiteral(" 2")
                              << QDate(2023, 4, 2);
     QTest::newRow("day 2 9") << false << start << 3 << QStringLiteral("29") << QStringLiteral("29")
                              << QDate(2023, 4, 29);
-    QTest::newRow("day 31 in April clamps to 30") << false << start << 3 << QStringLiteral("31")
-                                                  << QStringLiteral("31") << QDate(2023, 4, 30);
-    QTest::newRow("day 29 in February of a common year") << false << QDate(2023, 2, 1) << 3 << QStringLiteral("29")
-                                                         << QStringLiteral("29") << QDate(2023, 2, 28);
-    QTest::newRow("month 2 keeps Jan 31 inside February") << false << QDate(2024, 1, 31) << 2
-                                                          << QStringLiteral("2") << QStringLiteral(" 2")
-                                                          << QDate(2024, 2, 29);
+    QTest::newRow("day 31 in April clamps to 30")
+        << false << start << 3 << QStringLiteral("31") << QStringLiteral("31") << QDate(2023, 4, 30);
+    QTest::newRow("day 29 in February of a common year")
+        << false << QDate(2023, 2, 1) << 3 << QStringLiteral("29") << QStringLiteral("29")
+        << QDate(2023, 2, 28);
+    QTest::newRow("month 2 keeps Jan 31 inside February")
+        << false << QDate(2024, 1, 31) << 2 << QStringLiteral("2") << QStringLiteral(" 2")
+        << QDate(2024, 2, 29);
     // Lunar 2023 二月初十 is 2023-03-01; 三月初十 is 2023-04-29; 2024 二月初十 is 2024-03-19.
     QTest::newRow("lunar month typed") << true << QDate(2023, 3, 1) << 2 << QStringLiteral("3")
                                        << QStringLiteral(" 3") << QDate(2023, 4, 29);
@@ -217,37 +216,40 @@ void TVekDatePickerTest::stepsFields_data()
     QTest::addColumn<QString>("keys"); // U, D, + or -
     QTest::addColumn<QDate>("result");
 
-    QTest::newRow("Jan 31 month up") << false << QDate(2023, 1, 31) << 2 << QStringLiteral("U") << QDate(2023, 2, 28);
-    QTest::newRow("Feb 29 year up") << false << QDate(2024, 2, 29) << 1 << QStringLiteral("+") << QDate(2025, 2, 28);
-    QTest::newRow("December 9999 month up stays") << false << QDate(9999, 12, 5) << 2 << QStringLiteral("U")
-                                                  << QDate(9999, 12, 5);
-    QTest::newRow("January 100 month down stays") << false << QDate(100, 1, 5) << 2 << QStringLiteral("D")
-                                                  << QDate(100, 1, 5);
-    QTest::newRow("last day up stays") << false << QDate(9999, 12, 31) << 3 << QStringLiteral("U")
-                                       << QDate(9999, 12, 31);
-    QTest::newRow("first day down stays") << false << QDate(100, 1, 1) << 3 << QStringLiteral("-")
-                                          << QDate(100, 1, 1);
-    QTest::newRow("day up across a year") << false << QDate(2023, 12, 31) << 3 << QStringLiteral("U")
-                                          << QDate(2024, 1, 1);
-    QTest::newRow("month down across a year") << false << QDate(2024, 1, 15) << 2 << QStringLiteral("D")
-                                              << QDate(2023, 12, 15);
-    QTest::newRow("typed digits commit before the step") << false << QDate(2023, 1, 31) << 1
-                                                         << QStringLiteral("24U") << QDate(2025, 1, 31);
+    QTest::newRow("Jan 31 month up") << false << QDate(2023, 1, 31) << 2 << QStringLiteral("U")
+                                     << QDate(2023, 2, 28);
+    QTest::newRow("Feb 29 year up") << false << QDate(2024, 2, 29) << 1 << QStringLiteral("+")
+                                    << QDate(2025, 2, 28);
+    QTest::newRow("December 9999 month up stays")
+        << false << QDate(9999, 12, 5) << 2 << QStringLiteral("U") << QDate(9999, 12, 5);
+    QTest::newRow("January 100 month down stays")
+        << false << QDate(100, 1, 5) << 2 << QStringLiteral("D") << QDate(100, 1, 5);
+    QTest::newRow("last day up stays")
+        << false << QDate(9999, 12, 31) << 3 << QStringLiteral("U") << QDate(9999, 12, 31);
+    QTest::newRow("first day down stays")
+        << false << QDate(100, 1, 1) << 3 << QStringLiteral("-") << QDate(100, 1, 1);
+    QTest::newRow("day up across a year")
+        << false << QDate(2023, 12, 31) << 3 << QStringLiteral("U") << QDate(2024, 1, 1);
+    QTest::newRow("month down across a year")
+        << false << QDate(2024, 1, 15) << 2 << QStringLiteral("D") << QDate(2023, 12, 15);
+    QTest::newRow("typed digits commit before the step")
+        << false << QDate(2023, 1, 31) << 1 << QStringLiteral("24U") << QDate(2025, 1, 31);
     // Lunar 2020 has a leap fourth month: 四月初十 2020-05-02, 润四月初十 2020-06-01,
     // 五月初十 2020-06-30; 2021 has no leap fourth month: 四月初十 2021-05-21.
-    QTest::newRow("lunar day down moves one day back") << true << QDate(2020, 6, 1) << 3 << QStringLiteral("D")
-                                                       << QDate(2020, 5, 31);
-    QTest::newRow("lunar month up enters the leap month") << true << QDate(2020, 5, 2) << 2 << QStringLiteral("U")
-                                                          << QDate(2020, 6, 1);
-    QTest::newRow("lunar month up leaves the leap month") << true << QDate(2020, 6, 1) << 2 << QStringLiteral("U")
-                                                          << QDate(2020, 6, 30);
-    QTest::newRow("lunar month down back into the leap month") << true << QDate(2020, 6, 30) << 2
-                                                               << QStringLiteral("D") << QDate(2020, 6, 1);
-    QTest::newRow("lunar year up drops a leap flag the year lacks") << true << QDate(2020, 6, 1) << 1
-                                                                    << QStringLiteral("U") << QDate(2021, 5, 21);
-    QTest::newRow("lunar year up") << true << QDate(2020, 5, 2) << 1 << QStringLiteral("U") << QDate(2021, 5, 21);
-    QTest::newRow("lunar step past the table keeps the value") << true << QDate(2101, 1, 20) << 1
-                                                               << QStringLiteral("U") << QDate(2101, 1, 20);
+    QTest::newRow("lunar day down moves one day back")
+        << true << QDate(2020, 6, 1) << 3 << QStringLiteral("D") << QDate(2020, 5, 31);
+    QTest::newRow("lunar month up enters the leap month")
+        << true << QDate(2020, 5, 2) << 2 << QStringLiteral("U") << QDate(2020, 6, 1);
+    QTest::newRow("lunar month up leaves the leap month")
+        << true << QDate(2020, 6, 1) << 2 << QStringLiteral("U") << QDate(2020, 6, 30);
+    QTest::newRow("lunar month down back into the leap month")
+        << true << QDate(2020, 6, 30) << 2 << QStringLiteral("D") << QDate(2020, 6, 1);
+    QTest::newRow("lunar year up drops a leap flag the year lacks")
+        << true << QDate(2020, 6, 1) << 1 << QStringLiteral("U") << QDate(2021, 5, 21);
+    QTest::newRow("lunar year up") << true << QDate(2020, 5, 2) << 1 << QStringLiteral("U")
+                                   << QDate(2021, 5, 21);
+    QTest::newRow("lunar step past the table keeps the value")
+        << true << QDate(2101, 1, 20) << 1 << QStringLiteral("U") << QDate(2101, 1, 20);
 }
 
 void TVekDatePickerTest::stepsFields()
