@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int kCurrentDbVersion = 4;
+constexpr int kUnreadableVersion = -1;
 
 QByteArray utf8(const QString& s)
 {
@@ -61,6 +62,10 @@ TDM1::TDM1(TAppSettings& settings) : RecordQuery(&TotalADOConnection), TempADOQu
 
 TDM1::~TDM1()
 {
+    // The window that assigned these may already be gone.
+    OnTableScroll = nullptr;
+    OnDbStateChange = nullptr;
+    OnBeforeCancel = nullptr;
     RecordQuery.Close();
     TempADOQuery.Close();
     TotalADOConnection.Close();
@@ -146,7 +151,9 @@ int TDM1::readVersion(TADOConnection& connection)
         }
     } catch (const EDatabaseError& e) {
         ORV_Log_Error("check versiontb is exists meet error:%s", utf8(e.Message()).constData());
-        version = 0;
+        // Only a file without the version table is an old one; a damaged file is not
+        // "upgraded" (LoadDB reports it and offers another file).
+        version = e.Message().startsWith(QLatin1String("no such table")) ? 0 : kUnreadableVersion;
     }
     return version;
 }
@@ -249,7 +256,7 @@ bool TDM1::InitDBFile(QString& P_Psw)
     }
     const int version = readVersion(connection);
     ORV_Log_Info("versionvalue:%d,current_db_version:%d", version, kCurrentDbVersion);
-    if (version < kCurrentDbVersion)
+    if (version != kUnreadableVersion && version < kCurrentDbVersion)
         upgrade(connection, path, version);
     return true;
 }
