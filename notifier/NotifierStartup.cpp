@@ -1,0 +1,57 @@
+#include "notifier/NotifierStartup.h"
+
+#include "common/services/ServiceControl.h"
+#include "common/services/ServiceLink.h"
+#include "notifier/NotifierLog.h"
+#include "platform/Clock.h"
+
+namespace NotifierStartup {
+
+namespace {
+
+void PassRunTimeToService(const QDateTime& runTime)
+{
+    if (TestService(5000))
+        notifydaemon_time(runTime);
+    else
+        AskStartService();
+}
+
+} // namespace
+
+bool IsOnDemand(const QStringList& arguments)
+{
+    return !arguments.isEmpty() && arguments.first() == QStringLiteral("msg");
+}
+
+ReminderMode ReminderModeOf(bool haspsw, int NoNotifyNoPsw)
+{
+    if (!haspsw)
+        return ReminderMode::Details;
+    if (NoNotifyNoPsw == 1)
+        return ReminderMode::None;
+    if (NoNotifyNoPsw == 2)
+        return ReminderMode::Details;
+    return ReminderMode::Locked;
+}
+
+QDateTime NextRunTime(const QDateTime& now)
+{
+    return now.addSecs(360 * 60);
+}
+
+void checkandnotifydaemon()
+{
+    NotifierLog::beginSection();
+    NotifierLog::info("checkandnotifydaemon <-");
+    const QDateTime runTime = NextRunTime(Clock::now());
+    NotifierLog::info("checkandnotifydaemon(),no record to notify,force check after 6 hours.");
+    const QDate d = runTime.date();
+    const QTime t = runTime.time();
+    NotifierLog::info("checkandnotifydaemon(),notifydatetime:%d-%d-%d %d:%d:%d", d.year(), d.month(), d.day(),
+                      t.hour(), t.minute(), t.second());
+    PassRunTimeToService(runTime);
+    NotifierLog::endSection("checkandnotifydaemon()");
+}
+
+} // namespace NotifierStartup
