@@ -1,5 +1,6 @@
-// libFuzzer entry for the record file reader: the first byte chooses ".ntd" or CSV, the
-// rest is the file. Every record read must be a whole one: nothing may crash, hang or
+// libFuzzer entry for the record file reader: the first byte chooses ".ntd" or CSV and how
+// many bytes each read of the device gives (so lines cross read boundaries), the rest is
+// the file. Every record read must be a whole one: nothing may crash, hang or
 // read outside its buffers, and the reader must end.
 #include "common/dialogs/Dialogs.h"
 #include "common/exchange/RecordFileReader.h"
@@ -10,6 +11,19 @@
 #include <cstdint>
 #include <cstdlib>
 
+namespace {
+
+class ChoppyBuffer : public QBuffer
+{
+public:
+    qint64 step = 1;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override { return QBuffer::readData(data, qMin(maxSize, step)); }
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
@@ -17,9 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static ScriptedDialogs dialogs; // answers the version message without a window
     dialogs.clear();
     const bool csv = (data[0] & 1) != 0;
-    QBuffer buffer;
+    ChoppyBuffer buffer;
+    buffer.step = 1 + (data[0] >> 1);
     buffer.setData(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
-    buffer.open(QIODevice::ReadOnly);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     RecordFileReader reader;
     if (reader.open(&buffer, csv) != RecordFileReader::OpenResult::Ok)
         return 0;

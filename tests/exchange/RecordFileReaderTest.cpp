@@ -117,6 +117,34 @@ TEST(RecordFileReader, ReadsEveryKnownVersion)
     }
 }
 
+// A device that hands out a few bytes per read, as pipes and slow disks may.
+class ChoppyBuffer : public QBuffer
+{
+public:
+    explicit ChoppyBuffer(qint64 step) : m_step(step) {}
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override { return QBuffer::readData(data, qMin(maxSize, m_step)); }
+
+private:
+    qint64 m_step;
+};
+
+TEST(RecordFileReader, LinesCrossingReadBoundariesReadTheSame)
+{
+    const QList<TPersonInfoRecord> expected = versionCases()[3].records; // version 1, continued note
+    for (qint64 step : {1, 2, 3, 5, 64}) {
+        SCOPED_TRACE(step);
+        ChoppyBuffer buffer(step);
+        buffer.setData(fixture("v1_continued_note.ntd"));
+        buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        RecordFileReader reader;
+        const ReadOutcome out = readAll(reader, reader.open(&buffer, false));
+        EXPECT_EQ(out.version, 1);
+        EXPECT_EQ(out.records, expected);
+    }
+}
+
 TEST(RecordFileReader, RefusesNewerVersionsBeforeAnyRecord)
 {
     for (const char* name : {"v4_refused.ntd", "version_overflow.ntd"}) {
