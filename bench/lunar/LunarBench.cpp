@@ -3,7 +3,6 @@
 #include "maker/orv_datetime/orv_datetime.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdint>
 #include <vector>
 
@@ -53,8 +52,9 @@ const Inputs& Days()
 void ReportPerCall(benchmark::State& state)
 {
     // A rate of calls, inverted: seconds per call (printed with an SI prefix, "45n" = 45 ns).
-    state.counters["per_call"] = benchmark::Counter(static_cast<double>(state.iterations()) * kCalls,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_call"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kCalls,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void ArrayLookupFloor(benchmark::State& state)

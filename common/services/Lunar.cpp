@@ -76,29 +76,21 @@ qint64 MinuteTimeOf(const QDateTime& dateTime)
     return EncodeMinuteTime(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second());
 }
 
+// Entry 0 is empty so that a month or day number indexes its own name.
 const QStringList& LunarMonthNames()
 {
-    static const QStringList names = {
-        QString(),          QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),
-        QStringLiteral("四"), QStringLiteral("五"), QStringLiteral("六"), QStringLiteral("七"),
-        QStringLiteral("八"), QStringLiteral("九"), QStringLiteral("十"), QStringLiteral("十一"),
-        QStringLiteral("十二"),
-    };
+    static const QStringList names =
+        QStringList{QString()} +
+        QStringLiteral("一 二 三 四 五 六 七 八 九 十 十一 十二").split(QLatin1Char(' '));
     return names;
 }
 
 const QStringList& LunarDayNames()
 {
-    static const QStringList names = {
-        QString(),
-        QStringLiteral("初一"), QStringLiteral("初二"), QStringLiteral("初三"), QStringLiteral("初四"),
-        QStringLiteral("初五"), QStringLiteral("初六"), QStringLiteral("初七"), QStringLiteral("初八"),
-        QStringLiteral("初九"), QStringLiteral("初十"), QStringLiteral("十一"), QStringLiteral("十二"),
-        QStringLiteral("十三"), QStringLiteral("十四"), QStringLiteral("十五"), QStringLiteral("十六"),
-        QStringLiteral("十七"), QStringLiteral("十八"), QStringLiteral("十九"), QStringLiteral("二十"),
-        QStringLiteral("廿一"), QStringLiteral("廿二"), QStringLiteral("廿三"), QStringLiteral("廿四"),
-        QStringLiteral("廿五"), QStringLiteral("廿六"), QStringLiteral("廿七"), QStringLiteral("廿八"),
-        QStringLiteral("廿九"), QStringLiteral("三十"),
-    };
+    static const QStringList names =
+        QStringList{QString()} + QStringLiteral("初一 初二 初三 初四 初五 初六 初七 初八 初九 初十 "
+                                                "十一 十二 十三 十四 十五 十六 十七 十八 十九 二十 "
+                                                "廿一 廿二 廿三 廿四 廿五 廿六 廿七 廿八 廿九 三十")
+                                     .split(QLatin1Char(' '));
     return names;
 }

@@ -20,7 +20,8 @@ struct LunarYearRow
 #include "LunarTable.inc"
 
 constexpr int32_t kYearCount = kLastLunarYear - kFirstLunarYear + 1;
-static_assert(std::size(kLunarYears) == static_cast<size_t>(kYearCount) + 1, "the table ends with one closing row");
+static_assert(std::size(kLunarYears) == static_cast<size_t>(kYearCount) + 1,
+              "the table ends with one closing row");
 constexpr int32_t kFirstDay = kLunarYears[0].firstDay;
 constexpr int32_t kEndDay = kLunarYears[kYearCount].firstDay; // first day after the table
 
@@ -132,6 +133,9 @@ int64_t Saturate(bool overflowed, int64_t value, bool towardsMax)
 }
 
 constexpr int64_t kSecondsPerDay = 86400;
+constexpr int64_t kFirstMinuteTime = int64_t{orv::DaysFromCivil(1, 1, 1)} * kSecondsPerDay;
+constexpr int64_t kLastMinuteTime =
+    int64_t{orv::DaysFromCivil(9999, 12, 31)} * kSecondsPerDay + kSecondsPerDay - 1;
 
 int64_t FloorDiv(int64_t a, int64_t b)
 {
@@ -180,8 +184,8 @@ int32_t PDateToGDate(int32_t lunarYear, int32_t lunarMonth, int32_t lunarDay, in
         Store(0, year, month, day);
         return 0;
     }
-    const orv::CivilDate date = orv::CivilFromDays(place.row->firstDay +
-                                                   DaysBeforeMonth(*place.row, place.monthIndex) + lunarDay - 1);
+    const orv::CivilDate date = orv::CivilFromDays(
+        place.row->firstDay + DaysBeforeMonth(*place.row, place.monthIndex) + lunarDay - 1);
     Put(year, date.year);
     Put(month, date.month);
     Put(day, date.day);
@@ -207,12 +211,14 @@ int32_t incPMonth(int32_t* lunarYear, int32_t* lunarMonth, int32_t* lunarDay, in
         return 0;
     const LunarYearRow* row = RowOfYear(*lunarYear);
     const int32_t index = row ? MonthIndex(*row, *lunarMonth, *leap) : -1;
-    const int64_t target = index < 0 ? -1 : int64_t{kMonthsBefore[*lunarYear - kFirstLunarYear]} + index + months;
+    const int64_t target =
+        index < 0 ? -1 : int64_t{kMonthsBefore[*lunarYear - kFirstLunarYear]} + index + months;
     if (index < 0 || *lunarDay < 1 || *lunarDay > 30 || target < 0 || target >= kMonthsBefore[kYearCount]) {
         Store(0, lunarYear, lunarMonth, lunarDay, leap);
         return 0;
     }
-    const auto after = std::upper_bound(kMonthsBefore.begin(), kMonthsBefore.end(), static_cast<int32_t>(target));
+    const auto after =
+        std::upper_bound(kMonthsBefore.begin(), kMonthsBefore.end(), static_cast<int32_t>(target));
     const int32_t yearIndex = static_cast<int32_t>(after - kMonthsBefore.begin()) - 1;
     const LunarYearRow& targetRow = kLunarYears[yearIndex];
     const int32_t targetIndex = static_cast<int32_t>(target) - kMonthsBefore[yearIndex];
@@ -222,8 +228,8 @@ int32_t incPMonth(int32_t* lunarYear, int32_t* lunarMonth, int32_t* lunarDay, in
     return 1;
 }
 
-int32_t DaysBetweenPDate(int32_t year1, int32_t month1, int32_t day1, int32_t leap1, int32_t year2, int32_t month2,
-                         int32_t day2, int32_t leap2)
+int32_t DaysBetweenPDate(int32_t year1, int32_t month1, int32_t day1, int32_t leap1, int32_t year2,
+                         int32_t month2, int32_t day2, int32_t leap2)
 {
     const LunarPlace first = PlaceOf(year1, month1, day1, leap1);
     const LunarPlace second = PlaceOf(year2, month2, day2, leap2);
@@ -234,7 +240,8 @@ int32_t DaysBetweenPDate(int32_t year1, int32_t month1, int32_t day1, int32_t le
     return dayNumber2 - dayNumber1;
 }
 
-int64_t EncodeMinuteTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second)
+int64_t EncodeMinuteTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
+                         int32_t second)
 {
     if (!orv::IsGregorianDate(year, month, day) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
         second < 0 || second > 59)
@@ -268,9 +275,7 @@ int64_t IncMinute(int64_t value, int64_t minutes)
 int32_t DecodeMinuteTime(int64_t value, int32_t* year, int32_t* month, int32_t* day, int32_t* hour,
                          int32_t* minute, int32_t* second)
 {
-    static const int64_t kFirst = EncodeMinuteTime(1, 1, 1, 0, 0, 0);
-    static const int64_t kLast = EncodeMinuteTime(9999, 12, 31, 23, 59, 59);
-    if (value < kFirst || value > kLast) {
+    if (value < kFirstMinuteTime || value > kLastMinuteTime) {
         Store(0, year, month, day, hour, minute, second);
         return 0;
     }

@@ -1,16 +1,13 @@
 #include "LunarYearsFile.h"
-
 #include "maker/orv_datetime/orv_datetime.h"
 
-#include <unicode/calendar.h>
-#include <unicode/locid.h>
-#include <unicode/timezone.h>
-
 #include <gtest/gtest.h>
-
 #include <map>
 #include <memory>
 #include <tuple>
+#include <unicode/calendar.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
 
 namespace {
 
@@ -55,10 +52,10 @@ private:
 // solar term within minutes of Beijing midnight (in 1917 that moves the leap month). The
 // last one, 2057-09-28, is the new moon the data file notes: seconds before midnight.
 const std::map<Month, int> kBorderlineMonths = {
-    {{1917, 2, 1}, 29}, {{1917, 3, 0}, 30}, {{1922, 5, 1}, 29},  {{1922, 6, 0}, 30}, {{1954, 1, 0}, 30},
-    {{1955, 2, 0}, 30}, {{1987, 6, 1}, 29}, {{1987, 7, 0}, 30},  {{1998, 12, 0}, 30}, {{2012, 7, 0}, 30},
-    {{2018, 9, 0}, 1},  {{2018, 10, 0}, 29}, {{2027, 1, 0}, 30}, {{2029, 12, 0}, 1}, {{2030, 1, 0}, 29},
-    {{2070, 2, 0}, 30}, {{2057, 9, 0}, 30},
+    {{1917, 2, 1}, 29}, {{1917, 3, 0}, 30},  {{1922, 5, 1}, 29}, {{1922, 6, 0}, 30},  {{1954, 1, 0}, 30},
+    {{1955, 2, 0}, 30}, {{1987, 6, 1}, 29},  {{1987, 7, 0}, 30}, {{1998, 12, 0}, 30}, {{2012, 7, 0}, 30},
+    {{2018, 9, 0}, 1},  {{2018, 10, 0}, 29}, {{2027, 1, 0}, 30}, {{2029, 12, 0}, 1},  {{2030, 1, 0}, 29},
+    {{2057, 9, 0}, 30}, {{2070, 2, 0}, 30},
 };
 
 std::string Text(const LunarDate& date)
@@ -79,16 +76,15 @@ TEST(IcuCrossCheck, AgreesOnEveryDayOutsideTheKnownBorderlineMonths)
     std::map<Month, int> disagreeing;
     for (const LunarDay& day : file.days) {
         LunarDate ours;
-        GDateToPDate(day.gregorian.year(), day.gregorian.month(), day.gregorian.day(), &ours.year, &ours.month,
-                     &ours.day, &ours.leap);
+        GDateToPDate(day.gregorian.year(), day.gregorian.month(), day.gregorian.day(), &ours.year,
+                     &ours.month, &ours.day, &ours.leap);
         const LunarDate theirs = icu.lunarOf(day.gregorian);
         if (theirs == ours)
             continue;
         const Month month{ours.year, ours.month, ours.leap};
         ++disagreeing[month];
-        EXPECT_TRUE(kBorderlineMonths.contains(month))
-            << day.gregorian.toString(Qt::ISODate).toStdString() << ": ours " << Text(ours) << ", ICU "
-            << Text(theirs);
+        EXPECT_TRUE(kBorderlineMonths.contains(month)) << day.gregorian.toString(Qt::ISODate).toStdString()
+                                                       << ": ours " << Text(ours) << ", ICU " << Text(theirs);
     }
     EXPECT_EQ(disagreeing, kBorderlineMonths);
 }

@@ -1,11 +1,10 @@
-#include "LunarYearsFile.h"
-
 #include "common/services/Lunar.h"
+
+#include "LunarYearsFile.h"
 #include "platform/Clock.h"
 
-#include <gtest/gtest.h>
-
 #include <climits>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -28,7 +27,8 @@ struct MonthDayText
 };
 
 class LunarMonthDayTexts : public ::testing::TestWithParam<MonthDayText>
-{};
+{
+};
 
 TEST_P(LunarMonthDayTexts, ReadAsInTheGridAndTheReminderPage)
 {
@@ -36,14 +36,15 @@ TEST_P(LunarMonthDayTexts, ReadAsInTheGridAndTheReminderPage)
     EXPECT_EQ(S(LunarMonthDayText(p.month, p.day, p.leap)), p.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lunar, LunarMonthDayTexts,
-                         ::testing::Values(MonthDayText{4, 15, 1, "润四月十五"}, MonthDayText{12, 1, 0, "十二月初一"},
-                                           MonthDayText{0, 31, 0, "?月31日"}, MonthDayText{11, 30, 1, "润十一月三十"},
-                                           MonthDayText{1, 20, 0, "一月二十"}, MonthDayText{10, 21, 0, "十月廿一"},
-                                           MonthDayText{3, 5, -1, "三月初五"}, MonthDayText{3, 5, 2, "三月初五"},
-                                           MonthDayText{2, 0, 0, "二月0日"}, MonthDayText{2, -3, 0, "二月-3日"},
-                                           MonthDayText{-4, 1, 0, "?月初一"}, MonthDayText{13, 10, 0, "?月初十"},
-                                           MonthDayText{INT_MAX, INT_MIN, 1, "润?月-2147483648日"}));
+INSTANTIATE_TEST_SUITE_P(
+    Lunar, LunarMonthDayTexts,
+    ::testing::Values(MonthDayText{4, 15, 1, "润四月十五"}, MonthDayText{12, 1, 0, "十二月初一"},
+                      MonthDayText{0, 31, 0, "?月31日"}, MonthDayText{11, 30, 1, "润十一月三十"},
+                      MonthDayText{1, 20, 0, "一月二十"}, MonthDayText{10, 21, 0, "十月廿一"},
+                      MonthDayText{3, 5, -1, "三月初五"}, MonthDayText{3, 5, 2, "三月初五"},
+                      MonthDayText{2, 0, 0, "二月0日"}, MonthDayText{2, -3, 0, "二月-3日"},
+                      MonthDayText{-4, 1, 0, "?月初一"}, MonthDayText{13, 10, 0, "?月初十"},
+                      MonthDayText{INT_MAX, INT_MIN, 1, "润?月-2147483648日"}));
 
 TEST(Lunar, NamesAreIndexedByTheNumber)
 {
@@ -62,7 +63,8 @@ struct CellText
 };
 
 class LunarCellTexts : public ::testing::TestWithParam<CellText>
-{};
+{
+};
 
 TEST_P(LunarCellTexts, ShowTheMonthOnItsFirstDayAndTheDayOtherwise)
 {
@@ -72,7 +74,8 @@ TEST_P(LunarCellTexts, ShowTheMonthOnItsFirstDayAndTheDayOtherwise)
 INSTANTIATE_TEST_SUITE_P(Lunar, LunarCellTexts,
                          ::testing::Values(CellText{{2023, 3, 22}, "润二月"}, CellText{{2023, 3, 23}, "初二"},
                                            CellText{{2023, 4, 20}, "三月"}, CellText{{2024, 2, 10}, "一月"},
-                                           CellText{{2024, 2, 9}, "三十"}, CellText{{2033, 12, 22}, "润十一月"},
+                                           CellText{{2024, 2, 9}, "三十"},
+                                           CellText{{2033, 12, 22}, "润十一月"},
                                            CellText{{2034, 1, 20}, "十二月"}, CellText{{2024, 9, 11}, "初九"},
                                            CellText{{1900, 1, 30}, ""}, CellText{{100, 1, 1}, ""},
                                            CellText{{9999, 12, 31}, ""}, CellText{QDate(), ""}));
@@ -101,8 +104,8 @@ TEST(Lunar, DaysOutsideTheCalendarHaveNoLunarDate)
 
 TEST(Lunar, DateOfALunarDateThatDoesNotExistRaisesTheEncodingError)
 {
-    const std::vector<LunarDate> impossible = {
-        {2024, 4, 1, 1}, {2024, 12, 30, 0}, {2101, 1, 1, 0}, {1899, 12, 1, 0}, {2024, 0, 1, 0}, {0, 0, 0, 0}};
+    const std::vector<LunarDate> impossible = {{2024, 4, 1, 1},  {2024, 12, 30, 0}, {2101, 1, 1, 0},
+                                               {1899, 12, 1, 0}, {2024, 0, 1, 0},   {0, 0, 0, 0}};
     for (const LunarDate& d : impossible)
         EXPECT_THROW(DateOfLunar(d), EConvertError) << d.year << "-" << d.month << "-" << d.day;
 }

@@ -4,7 +4,6 @@
 
 #include <QDate>
 #include <QString>
-
 #include <vector>
 
 // The calendar read straight from data/lunar_years.tsv, with no code shared with the

@@ -1,13 +1,10 @@
 #include "LunarYearsFile.h"
-
 #include "maker/orv_datetime/orv_datetime.h"
 
 #include <QDateTime>
-
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace {
@@ -69,7 +66,8 @@ TEST(OrvDatetime, EveryDayOfTheCalendarConvertsBothWaysAsTheFileSays)
         ASSERT_EQ(PDateIsValid(day.lunar.year, day.lunar.month, day.lunar.day, day.lunar.leap), 1) << where;
         ASSERT_EQ(getPMonthDays(day.lunar.year, day.lunar.month, day.lunar.leap), day.monthLength) << where;
         if (day.lunar.day == day.monthLength) {
-            ASSERT_EQ(PDateIsValid(day.lunar.year, day.lunar.month, day.lunar.day + 1, day.lunar.leap), 0) << where;
+            ASSERT_EQ(PDateIsValid(day.lunar.year, day.lunar.month, day.lunar.day + 1, day.lunar.leap), 0)
+                << where;
         }
     }
 }
@@ -94,7 +92,8 @@ struct TrickyDay
 };
 
 class TrickyDays : public ::testing::TestWithParam<TrickyDay>
-{};
+{
+};
 
 TEST_P(TrickyDays, ConvertBothWays)
 {
@@ -126,7 +125,8 @@ struct OutsideLunar
 };
 
 class OutsideLunarDates : public ::testing::TestWithParam<OutsideLunar>
-{};
+{
+};
 
 TEST_P(OutsideLunarDates, AreInvalidAndConvertToNoDate)
 {
@@ -143,20 +143,20 @@ TEST_P(OutsideLunarDates, AreInvalidAndConvertToNoDate)
 
 INSTANTIATE_TEST_SUITE_P(
     Calendar, OutsideLunarDates,
-    ::testing::Values(OutsideLunar{"year before the table", {1899, 12, 1, 0}},
-                      OutsideLunar{"year after the table", {2101, 1, 1, 0}},
-                      OutsideLunar{"date picker's first year", {100, 1, 1, 0}},
-                      OutsideLunar{"date picker's last year", {9999, 12, 30, 0}},
-                      OutsideLunar{"smallest year", {INT_MIN, 1, 1, 0}},
-                      OutsideLunar{"largest year", {INT_MAX, 1, 1, 0}},
-                      OutsideLunar{"month 0", {2024, 0, 1, 0}}, OutsideLunar{"month 13", {2024, 13, 1, 0}},
-                      OutsideLunar{"negative month", {2020, -4, 1, 0}},
-                      OutsideLunar{"huge month", {2024, INT_MAX, 1, 0}}, OutsideLunar{"day 0", {2024, 1, 0, 0}},
-                      OutsideLunar{"day 31", {2024, 1, 31, 0}}, OutsideLunar{"negative day", {2024, 1, -1, 0}},
-                      OutsideLunar{"30th of a 29-day month", {2024, 12, 30, 0}},
-                      OutsideLunar{"leap flag in a year without leap month", {2024, 4, 1, 1}},
-                      OutsideLunar{"leap flag for another month", {2020, 5, 1, 1}},
-                      OutsideLunar{"leap flag 2", {2020, 4, 1, 2}}, OutsideLunar{"leap flag -1", {2020, 4, 1, -1}}));
+    ::testing::Values(
+        OutsideLunar{"year before the table", {1899, 12, 1, 0}},
+        OutsideLunar{"year after the table", {2101, 1, 1, 0}},
+        OutsideLunar{"date picker's first year", {100, 1, 1, 0}},
+        OutsideLunar{"date picker's last year", {9999, 12, 30, 0}},
+        OutsideLunar{"smallest year", {INT_MIN, 1, 1, 0}}, OutsideLunar{"largest year", {INT_MAX, 1, 1, 0}},
+        OutsideLunar{"month 0", {2024, 0, 1, 0}}, OutsideLunar{"month 13", {2024, 13, 1, 0}},
+        OutsideLunar{"negative month", {2020, -4, 1, 0}}, OutsideLunar{"huge month", {2024, INT_MAX, 1, 0}},
+        OutsideLunar{"day 0", {2024, 1, 0, 0}}, OutsideLunar{"day 31", {2024, 1, 31, 0}},
+        OutsideLunar{"negative day", {2024, 1, -1, 0}},
+        OutsideLunar{"30th of a 29-day month", {2024, 12, 30, 0}},
+        OutsideLunar{"leap flag in a year without leap month", {2024, 4, 1, 1}},
+        OutsideLunar{"leap flag for another month", {2020, 5, 1, 1}},
+        OutsideLunar{"leap flag 2", {2020, 4, 1, 2}}, OutsideLunar{"leap flag -1", {2020, 4, 1, -1}}));
 
 TEST(OrvDatetime, MonthLengthIsZeroForMonthsTheYearDoesNotHave)
 {
@@ -172,9 +172,13 @@ TEST(OrvDatetime, GregorianDaysOutsideTheCalendarGiveNoDate)
 {
     const QDate last = File().days.back().gregorian;
     const std::vector<std::vector<int>> outside = {
-        {1900, 1, 30}, {last.year(), last.month(), last.day() + 1}, {100, 1, 1}, {9999, 12, 31}, {2023, 2, 29},
-        {2024, 13, 1}, {2024, 0, 1},   {2024, 1, 0},  {2024, 1, 32}, {2024, 4, 31}, {INT_MIN, 1, 1},
-        {INT_MAX, 12, 31}, {2024, INT_MIN, 1}, {2024, 1, INT_MAX}};
+        {1900, 1, 30},      {last.year(), last.month(), last.day() + 1},
+        {100, 1, 1},        {9999, 12, 31},
+        {2023, 2, 29},      {2024, 13, 1},
+        {2024, 0, 1},       {2024, 1, 0},
+        {2024, 1, 32},      {2024, 4, 31},
+        {INT_MIN, 1, 1},    {INT_MAX, 12, 31},
+        {2024, INT_MIN, 1}, {2024, 1, INT_MAX}};
     for (const auto& g : outside) {
         LunarDate lunar{7, 7, 7, 7};
         EXPECT_EQ(GDateToPDate(g[0], g[1], g[2], &lunar.year, &lunar.month, &lunar.day, &lunar.leap), 0);
@@ -206,7 +210,8 @@ TEST(OrvDatetime, DaysBetweenMatchesTheGregorianDistance)
     }
     EXPECT_EQ(DaysBetweenPDate(2023, 12, 30, 0, 2024, 1, 1, 0), 1);
     EXPECT_EQ(DaysBetweenPDate(2024, 1, 1, 0, 2023, 12, 30, 0), -1);
-    EXPECT_EQ(DaysBetweenPDate(2033, 11, 15, 0, 2033, 11, 15, 1), QDate(2033, 12, 6).daysTo(QDate(2034, 1, 5)));
+    EXPECT_EQ(DaysBetweenPDate(2033, 11, 15, 0, 2033, 11, 15, 1),
+              QDate(2033, 12, 6).daysTo(QDate(2034, 1, 5)));
 }
 
 TEST(OrvDatetime, MonthStepsWalkThroughLeapMonthsAndAcrossYears)
@@ -247,8 +252,8 @@ TEST(OrvDatetime, MonthStepKeepsShortDaysAndIgnoresItsLastArgument)
 
 TEST(OrvDatetime, MonthStepFromAMonthThatDoesNotExistGivesNoDate)
 {
-    const std::vector<LunarDate> starts = {{2024, 4, 1, 1},    {1899, 12, 1, 0}, {2024, 13, 1, 0},
-                                           {2024, 1, 31, 0},   {2024, 1, 0, 0},  {9999, 1, 1, 0},
+    const std::vector<LunarDate> starts = {{2024, 4, 1, 1},  {1899, 12, 1, 0}, {2024, 13, 1, 0},
+                                           {2024, 1, 31, 0}, {2024, 1, 0, 0},  {9999, 1, 1, 0},
                                            {2024, 1, 1, 2}};
     for (LunarDate d : starts) {
         EXPECT_EQ(incPMonth(&d.year, &d.month, &d.day, &d.leap, 1, 1), 0);
@@ -272,7 +277,8 @@ TEST(OrvDatetime, MinuteTimesCountSecondsOfTheWallClock)
                                QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC)}) {
         const QDate d = t.date();
         const QTime h = t.time();
-        const int64_t value = EncodeMinuteTime(d.year(), d.month(), d.day(), h.hour(), h.minute(), h.second());
+        const int64_t value =
+            EncodeMinuteTime(d.year(), d.month(), d.day(), h.hour(), h.minute(), h.second());
         EXPECT_EQ(secondsDelta(value, baseValue), base.secsTo(t)) << t.toString(Qt::ISODate).toStdString();
         int f[6] = {};
         EXPECT_EQ(DecodeMinuteTime(value, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5]), 1);
@@ -291,7 +297,8 @@ TEST(OrvDatetime, MinuteTimesRejectImpossibleFieldsAndSaturate)
                                                        {2024, 1, 1, -1, 0, 0},
                                                        {0, 12, 31, 0, 0, 0},
                                                        {10000, 1, 1, 0, 0, 0}})
-        EXPECT_EQ(EncodeMinuteTime(f[0], f[1], f[2], f[3], f[4], f[5]), 0) << f[0] << "-" << f[1] << "-" << f[2];
+        EXPECT_EQ(EncodeMinuteTime(f[0], f[1], f[2], f[3], f[4], f[5]), 0)
+            << f[0] << "-" << f[1] << "-" << f[2];
     int year = 7;
     EXPECT_EQ(DecodeMinuteTime(INT64_MAX, &year, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
     EXPECT_EQ(year, 0);
