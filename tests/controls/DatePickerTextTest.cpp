@@ -1,7 +1,10 @@
 #include "manager/controls/DatePickerText.h"
 
-#include "QtTestMain.h"
+#include "TestHome.h"
 #include "manager/controls/MonthCalendarGrid.h"
+
+#include <QCoreApplication>
+#include <QTest>
 
 using namespace DatePickerText;
 
@@ -283,5 +286,12 @@ void DatePickerTextTest::placesPopup()
     QCOMPARE(MonthCalendarGrid::popupPosition(picker, QSize(300, 200), QRect(0, 0, 1024, 768)), position);
 }
 
-BRIVANO_QTEST_MAIN(DatePickerTextTest)
+// Plain functions only: no application window, no widgets on the link line.
+int main(int argc, char** argv)
+{
+    TestHome home;
+    QCoreApplication app(argc, argv);
+    DatePickerTextTest tc;
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "DatePickerTextTest.moc"
