@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QSocketNotifier>
-
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -49,7 +48,9 @@ bool installSignalHandlers(QObject* owner)
         }
         QCoreApplication::quit();
     });
-    struct sigaction sa {};
+    struct sigaction sa
+    {
+    };
     sa.sa_handler = onTerminate;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;

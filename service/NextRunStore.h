@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
 // The next run time the notifier asked for, kept on disk so that a restart or a reboot

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSocketNotifier>
-
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
@@ -70,7 +69,8 @@ bool TServiceDaemon::start(bool loginStart, QString* error)
     const mode_t oldMask = ::umask(0177);
     const int bound = ::bind(m_listenFd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
     ::umask(oldMask);
-    if (bound != 0 || ::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(m_listenFd, SOMAXCONN) != 0) {
+    if (bound != 0 || ::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 ||
+        ::listen(m_listenFd, SOMAXCONN) != 0) {
         *error = QString::fromLocal8Bit(strerror(errno));
         ::close(m_listenFd);
         m_listenFd = -1;
@@ -137,7 +137,8 @@ void TServiceDaemon::readClient(int fd)
             continue;
         }
         if (client.expected < 0) {
-            const quint32 length = PipeFrame::lengthOf(reinterpret_cast<const unsigned char*>(client.data.constData()));
+            const quint32 length =
+                PipeFrame::lengthOf(reinterpret_cast<const unsigned char*>(client.data.constData()));
             if (length > PipeFrame::kMaxFrameBytes) {
                 ORV_Log_Error("nvkservice: dropped a message of %u bytes", length);
                 dropClient(fd);

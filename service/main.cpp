@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-
 #include <cstdio>
 
 // nvkservice            run the service

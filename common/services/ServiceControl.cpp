@@ -43,8 +43,8 @@ QString StartServicePromptText()
 
 void AskStartService(const QString& folder)
 {
-    const Dialogs::Answer answer = Dialogs::instance().ask(StartServicePromptText(), Dialogs::Buttons::YesNo,
-                                                           QStringLiteral("Brivano"));
+    const Dialogs::Answer answer =
+        Dialogs::instance().ask(StartServicePromptText(), Dialogs::Buttons::YesNo, QStringLiteral("Brivano"));
     if (answer == Dialogs::Answer::Yes)
         set_daemon(true, folder);
 }

@@ -23,7 +23,8 @@ quint32 lengthOf(const unsigned char* header)
 
 QString socketPath(const QString& pipeName)
 {
-    const qsizetype cut = qMax(pipeName.lastIndexOf(QLatin1Char('\\')), pipeName.lastIndexOf(QLatin1Char('/')));
+    const qsizetype cut =
+        qMax(pipeName.lastIndexOf(QLatin1Char('\\')), pipeName.lastIndexOf(QLatin1Char('/')));
     const QString name = pipeName.mid(cut + 1);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return QString();
@@ -32,7 +33,9 @@ QString socketPath(const QString& pipeName)
 
 bool peerIsSameUser(int fd, pid_t* peerPid)
 {
-    struct ucred cred {};
+    struct ucred cred
+    {
+    };
     socklen_t len = sizeof cred;
     if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred)
         return false;

@@ -3,7 +3,6 @@
 #include "maker/orv_utils/PipeFrame.h"
 
 #include <QFile>
-
 #include <cerrno>
 #include <chrono>
 #include <cstring>

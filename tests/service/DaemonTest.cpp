@@ -1,5 +1,4 @@
 #include "TestHome.h"
-
 #include "common/services/ServiceControl.h"
 #include "common/services/ServiceLink.h"
 #include "maker/orv_utils/PipeFrame.h"
@@ -11,7 +10,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
-
 #include <cstring>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -135,8 +133,14 @@ protected:
     }
 
     QString socketPath() const { return m_home.runtimeDir() + QStringLiteral("/nvkservice"); }
-    QString nextRunPath() const { return m_home.dataHome() + QStringLiteral("/Orvane/nvkapp/nvkservice.next"); }
-    QString autostartPath() const { return m_home.configHome() + QStringLiteral("/autostart/nvkservice.desktop"); }
+    QString nextRunPath() const
+    {
+        return m_home.dataHome() + QStringLiteral("/Orvane/nvkapp/nvkservice.next");
+    }
+    QString autostartPath() const
+    {
+        return m_home.configHome() + QStringLiteral("/autostart/nvkservice.desktop");
+    }
 
     void writeNextRun(const QByteArray& text)
     {
@@ -160,10 +164,8 @@ TEST_F(DaemonTest, AnswersEachMessageWithItsLengthInCharacters)
         QString message;
         QByteArray reply;
     } cases[] = {
-        {QStringLiteral("contact_test"), "+ok,12"},
-        {QString(), "+ok,0"},
-        {QStringLiteral("生日提醒"), "+ok,4"},
-        {QStringLiteral("nt=garbage"), "+ok,10"},
+        {QStringLiteral("contact_test"), "+ok,12"}, {QString(), "+ok,0"},
+        {QStringLiteral("生日提醒"), "+ok,4"},      {QStringLiteral("nt=garbage"), "+ok,10"},
         {QStringLiteral("nt=-5"), "+ok,5"},
     };
     for (const auto& c : cases)
@@ -175,7 +177,9 @@ TEST_F(DaemonTest, AnswersEachMessageWithItsLengthInCharacters)
 TEST_F(DaemonTest, SocketIsPrivateToTheUser)
 {
     startDaemon();
-    struct stat st {};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(socketPath()).constData(), &st), 0);
     EXPECT_TRUE(S_ISSOCK(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -253,8 +257,11 @@ TEST_F(DaemonTest, APastRunTimeOnDiskRunsOnceAndNotAgainAfterARestart)
 
 TEST_F(DaemonTest, ACorruptRunTimeFileIsDroppedAndTheDaemonServes)
 {
-    for (const QByteArray& junk : {QByteArray("tomorrow\n"), QByteArray("-5\n"), QByteArray(100, '9'), QByteArray("+5\n"), QByteArray("5"),
-                                   QByteArray("12\0" "34", 5)}) {
+    for (const QByteArray& junk : {QByteArray("tomorrow\n"), QByteArray("-5\n"), QByteArray(100, '9'),
+                                   QByteArray("+5\n"), QByteArray("5"),
+                                   QByteArray("12\0"
+                                              "34",
+                                              5)}) {
         writeNextRun(junk);
         startDaemon();
         QThread::msleep(500);
@@ -334,7 +341,8 @@ TEST_F(DaemonTest, StaysUpUnderHostileClients)
         const QByteArray big = PipeFrame::header(10u << 20) + QByteArray(10 << 20, 'x');
         qsizetype sent = 0;
         for (int i = 0; i < 1000 && sent < big.size(); ++i) {
-            const ssize_t n = ::send(fd, big.constData() + sent, size_t(big.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+            const ssize_t n =
+                ::send(fd, big.constData() + sent, size_t(big.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n < 0 && errno != EAGAIN)
                 break; // the service hung up on us
             if (n > 0)
@@ -387,7 +395,8 @@ TEST_F(DaemonTest, RegstartRegistersAndStopRemoves)
     EXPECT_EQ(QProcess::execute(kDaemon, {QStringLiteral("/regstart")}), 0);
     EXPECT_EQ(exchange("contact_test"), QByteArray("+ok,12"));
     const QByteArray entry = readAll(autostartPath());
-    EXPECT_TRUE(entry.contains("\nExec=\"" + QFile::encodeName(kDaemon) + "\" /login\n")) << entry.toStdString();
+    EXPECT_TRUE(entry.contains("\nExec=\"" + QFile::encodeName(kDaemon) + "\" /login\n"))
+        << entry.toStdString();
     EXPECT_EQ(QProcess::execute(kDaemon, {QStringLiteral("/regstart")}), 0); // already running: fine
     EXPECT_EQ(runCount(), 0);
 

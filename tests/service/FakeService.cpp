@@ -3,7 +3,6 @@
 #include "maker/orv_utils/PipeFrame.h"
 
 #include <QFile>
-
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>

@@ -4,7 +4,6 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
-
 #include <atomic>
 #include <thread>
 
@@ -14,7 +13,12 @@
 class FakeService
 {
 public:
-    enum class Mode { Reply, Silent, CloseWithoutReply };
+    enum class Mode
+    {
+        Reply,
+        Silent,
+        CloseWithoutReply
+    };
 
     explicit FakeService(QString socketPath);
     ~FakeService();

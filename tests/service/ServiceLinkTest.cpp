@@ -1,9 +1,9 @@
+#include "common/services/ServiceLink.h"
+
 #include "FakeService.h"
 #include "TestHome.h"
-
 #include "common/dialogs/Dialogs.h"
 #include "common/services/ServiceControl.h"
-#include "common/services/ServiceLink.h"
 #include "maker/orv_common/orv_common.h"
 #include "maker/orv_utils/orv_utils.h"
 #include "platform/Clock.h"
@@ -13,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,7 +46,8 @@ void writeRecorder(const QString& folder, const QString& name)
     const QString path = folder + QLatin1Char('/') + name;
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.args.tmp\"\necho >> \"$0.args.tmp\"\nmv \"$0.args.tmp\" \"$0.args\"\n");
+    f.write("#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.args.tmp\"\necho >> \"$0.args.tmp\"\nmv \"$0.args.tmp\" "
+            "\"$0.args\"\n");
     f.close();
     ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 }
@@ -101,7 +101,8 @@ TEST_F(ServiceLinkTest, NoServiceMeansNoReplyAndTheErrorLine)
 {
     EXPECT_EQ(SendToService(QStringLiteral("contact_test"), 3000), QString());
     EXPECT_FALSE(TestService(3000));
-    EXPECT_TRUE(log().contains(QStringLiteral("Failed to contact notifyserivce:recv is \n"))) << log().toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("Failed to contact notifyserivce:recv is \n")))
+        << log().toStdString();
 }
 
 TEST_F(ServiceLinkTest, AServiceThatClosesWithoutAnswerGivesNoReply)
@@ -194,9 +195,10 @@ TEST_F(ServiceLinkTest, StartPromptHasTheFourLinesAndNoStartsNothing)
     ASSERT_EQ(dialogs.calls().size(), 1);
     EXPECT_EQ(dialogs.calls().first().kind, Dialogs::Kind::Question);
     EXPECT_EQ(dialogs.calls().first().caption, QStringLiteral("Brivano"));
-    EXPECT_EQ(dialogs.calls().first().text,
-              QStringLiteral("开机自动提醒生日服务程序未启动！\r\r点击\"是\"按钮：开启开机自动提醒生日服务程序\r"
-                             "点击\"否\"按钮：禁用开机自动提醒生日服务程序！"));
+    EXPECT_EQ(
+        dialogs.calls().first().text,
+        QStringLiteral("开机自动提醒生日服务程序未启动！\r\r点击\"是\"按钮：开启开机自动提醒生日服务程序\r"
+                       "点击\"否\"按钮：禁用开机自动提醒生日服务程序！"));
     QThread::msleep(300);
     EXPECT_FALSE(QFile::exists(m_home.path() + QStringLiteral("/nvkservice.args")));
 }
@@ -207,7 +209,8 @@ TEST_F(ServiceLinkTest, YesStartsTheServiceWithRegistration)
     ScriptedDialogs dialogs;
     dialogs.answer(Dialogs::Answer::Yes);
     AskStartService(m_home.path());
-    EXPECT_EQ(waitForLine(m_home.path() + QStringLiteral("/nvkservice.args")), QStringLiteral("/regstart|\n"));
+    EXPECT_EQ(waitForLine(m_home.path() + QStringLiteral("/nvkservice.args")),
+              QStringLiteral("/regstart|\n"));
     EXPECT_TRUE(log().contains(QStringLiteral("set_daemon()"))) << log().toStdString();
 }
 

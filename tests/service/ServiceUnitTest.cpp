@@ -1,5 +1,4 @@
 #include "TestHome.h"
-
 #include "platform/Gbk.h"
 #include "service/AutostartEntry.h"
 #include "service/NextRunStore.h"
@@ -7,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,15 +18,18 @@ TEST(AutostartEntryTest, ExecLineQuotesAndEscapesTheProgramPath)
         QString exec;
     } cases[] = {
         {QStringLiteral("/opt/brivano/nvkservice"), QStringLiteral("\"/opt/brivano/nvkservice\" /login")},
-        {QStringLiteral("/home/u/my apps/nvkservice"), QStringLiteral("\"/home/u/my apps/nvkservice\" /login")},
+        {QStringLiteral("/home/u/my apps/nvkservice"),
+         QStringLiteral("\"/home/u/my apps/nvkservice\" /login")},
         // $ and " take a backslash inside the quotes; that backslash is then doubled.
-        {QStringLiteral("/a$b/\"q\"/nvkservice"), QStringLiteral("\"/a\\\\$b/\\\\\"q\\\\\"/nvkservice\" /login")},
+        {QStringLiteral("/a$b/\"q\"/nvkservice"),
+         QStringLiteral("\"/a\\\\$b/\\\\\"q\\\\\"/nvkservice\" /login")},
         {QStringLiteral("/a\\b/nvkservice"), QStringLiteral("\"/a\\\\\\\\b/nvkservice\" /login")},
         {QStringLiteral("/100%/nvkservice"), QStringLiteral("\"/100%%/nvkservice\" /login")},
         {QStringLiteral("/bad\nline/nvkservice"), QString()},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(AutostartEntry::execLine(c.program, QStringLiteral("/login")), c.exec) << c.program.toStdString();
+        EXPECT_EQ(AutostartEntry::execLine(c.program, QStringLiteral("/login")), c.exec)
+            << c.program.toStdString();
 }
 
 TEST(ServiceMessageTest, OnlyAPlainNumberIsANextRunTime)
