@@ -22,6 +22,20 @@ namespace {
 // noticed within one slice.
 constexpr int kScheduleSliceMs = 30000;
 constexpr int kSweepMs = 250;
+
+// The socket's own mode and the peer check keep other accounts out; a shared folder only
+// lets them remove the socket file, which is worth a line in the log.
+void warnIfFolderIsShared(const QString& folder)
+{
+    struct stat st
+    {
+    };
+    const QByteArray path = QFile::encodeName(folder);
+    if (::stat(path.constData(), &st) != 0)
+        return;
+    if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        ORV_Log_Error("nvkservice: runtime folder %s is not private to this user", path.constData());
+}
 } // namespace
 
 TServiceDaemon::TServiceDaemon(Options options, QObject* parent)
@@ -62,6 +76,7 @@ bool TServiceDaemon::start(bool loginStart, QString* error)
         *error = QString::fromLocal8Bit(strerror(errno));
         return false;
     }
+    warnIfFolderIsShared(QFileInfo(m_options.socketPath).absolutePath());
     // The caller holds the instance lock, so a file here was left by a daemon that died.
     ::unlink(path.constData());
     // Created 0600 from the start: there is no moment in which another account could
@@ -94,7 +109,13 @@ void TServiceDaemon::acceptClients()
         if (fd < 0) {
             if (errno == EINTR)
                 continue;
-            return; // EAGAIN, or out of descriptors: the rest waits in the backlog
+            if (errno == EMFILE || errno == ENFILE) {
+                // The listening socket stays readable; pause instead of spinning until
+                // the sweep has freed descriptors.
+                m_listenNotifier->setEnabled(false);
+                QTimer::singleShot(kSweepMs, this, [this] { m_listenNotifier->setEnabled(true); });
+            }
+            return; // EAGAIN: the rest waits in the backlog
         }
         if (!PipeFrame::peerIsSameUser(fd)) {
             ORV_Log_Error("nvkservice: refused a client of another user");
