@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -156,6 +157,16 @@ std::optional<RegistryKeyData> RegistryHive::readKey(const QString& key) const
 
 bool RegistryHive::update(const QString& key, const QList<RegistryValue>& values, const QStringList& removeNames)
 {
+    // A line break in a key or value name cannot be written in the export format; it
+    // would make the whole file unreadable, so such a write is refused up front.
+    auto breaksLine = [](const QString& s) { return s.contains(u'\n') || s.contains(u'\r'); };
+    bool bad = breaksLine(key) || std::any_of(values.begin(), values.end(), [&](const RegistryValue& v) {
+                   return breaksLine(v.name);
+               });
+    if (bad) {
+        m_error = QStringLiteral("a key or value name holds a line break");
+        return false;
+    }
     const QString path = fullPath(key);
     return modify([&](RegistryData& data) {
         RegistryKeyData& k = data.ensure(path);

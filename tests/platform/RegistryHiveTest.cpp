@@ -207,24 +207,34 @@ TEST_F(RegistryHiveTest, LocalMachineIsReadOnlyFromTheFirstConfigDirThatHasIt)
 
 TEST_F(RegistryHiveTest, WritersOfDifferentKeysNeverLoseEachOther)
 {
-    // Each writer owns a key; every write must find the other writer's latest key intact.
+    // Each writer owns a key and counts up in it. A write made from a stale copy of the
+    // file would take the other key back to an older count, or drop it.
     constexpr int kRounds = 150;
-    auto writer = [&](const QString& key, bool* ok) {
-        RegistryHive own(hive.filePath(), hive.rootName(), false);
-        for (int i = 0; i < kRounds; ++i) {
-            if (!own.update(key, {RegistryValue::fromDWord(QStringLiteral("n"), quint32(i)),
-                                  RegistryValue::fromString(QStringLiteral("s"), QString::number(i))})) {
-                *ok = false;
-                return;
+    auto writer = [&](const QString& own, const QString& other, QString* fault) {
+        RegistryHive h(hive.filePath(), hive.rootName(), false);
+        qint64 lastSeen = -1;
+        for (int i = 0; i < kRounds && fault->isEmpty(); ++i) {
+            if (!h.update(own, {RegistryValue::fromDWord(QStringLiteral("n"), quint32(i)),
+                                RegistryValue::fromString(QStringLiteral("s"), QString::number(i))})) {
+                *fault = h.lastError();
+                break;
             }
+            bool damaged = true;
+            const RegistryData data = h.read(&damaged);
+            const RegistryKeyData* o = data.find(hive.rootName() + u'\\' + other);
+            const qint64 seen = o ? qint64(o->find(QStringLiteral("n"))->toDWord()) : -1;
+            if (damaged || seen < lastSeen)
+                *fault = QStringLiteral("round %1: other key went from %2 to %3").arg(i).arg(lastSeen).arg(seen);
+            lastSeen = seen;
         }
     };
-    bool okA = true, okB = true;
-    std::thread a(writer, QStringLiteral("A"), &okA);
-    std::thread b(writer, QStringLiteral("B"), &okB);
+    QString faultA, faultB;
+    std::thread a(writer, QStringLiteral("A"), QStringLiteral("B"), &faultA);
+    std::thread b(writer, QStringLiteral("B"), QStringLiteral("A"), &faultB);
     a.join();
     b.join();
-    ASSERT_TRUE(okA && okB);
+    EXPECT_TRUE(faultA.isEmpty()) << qPrintable(faultA);
+    EXPECT_TRUE(faultB.isEmpty()) << qPrintable(faultB);
     for (const QString& k : {QStringLiteral("A"), QStringLiteral("B")}) {
         const auto key = hive.readKey(k);
         ASSERT_TRUE(key.has_value()) << qPrintable(k);
@@ -241,4 +251,11 @@ TEST_F(RegistryHiveTest, DeletingAKeyTakesItsSubkeys)
     ASSERT_TRUE(hive.deleteKey(QStringLiteral("software\\a")));
     EXPECT_FALSE(hive.readKey(QStringLiteral("Software\\A\\B")).has_value());
     EXPECT_TRUE(hive.readKey(QStringLiteral("Software\\AB")).has_value());
+}
+
+TEST_F(RegistryHiveTest, NamesThatWouldBreakTheFileAreRefused)
+{
+    EXPECT_FALSE(hive.update(kKey, {RegistryValue::fromDWord(QStringLiteral("a\nb"), 1)}));
+    EXPECT_FALSE(hive.update(QStringLiteral("Software\r\nX"), {}));
+    EXPECT_FALSE(QFile::exists(hive.filePath()));
 }
