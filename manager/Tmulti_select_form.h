@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+
+class MultiSelectModel;
+class QPushButton;
+class QTableView;
+class RecordGridModel;
+class TDM1;
+
+// The batch delete window: tick rows of the current result set and delete them together.
+// Ticks live in the table's multiselcheck column while the window is open; every opening
+// clears them all first, so only rows shown in this run can be deleted.
+class Tmulti_select_form : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // order: the main grid, whose row order the window shows (may be null).
+    Tmulti_select_form(TDM1& dm, const RecordGridModel* order, QWidget* parent = nullptr);
+
+    // The condition that selects the rows the window was opened for (SQL written by the
+    // program, never data); empty when opened from the menu.
+    QString m_filtertext;
+
+    void Button1Click(); // "反选"
+    void Button2Click(); // "全选"
+    void Button3Click(); // "删除所选"
+    void DBGrid1CellClick(const QModelIndex& index);
+
+    bool deletedAny() const { return m_deleted; }
+    MultiSelectModel* model() const { return m_model; }
+    QTableView* DBGrid1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button3 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormCreate();
+    enum class TickChange { All, Invert };
+    void changeTicks(TickChange change);
+    void reopen();
+    void reloadRows();
+
+    TDM1& m_dm;
+    const RecordGridModel* m_order;
+    MultiSelectModel* m_model;
+    bool m_opened = false;
+    bool m_deleted = false;
+};

@@ -1,0 +1,134 @@
+// BrivdeskP: the manager. Start-up opens the log, takes the single-instance lock, reads the
+// settings, opens the database and shows the main window; shutdown releases the window
+// before the data module and the data module before the settings.
+
+#include "common/database/TDM1.h"
+#include "common/database/TakeOver.h"
+#include "common/dialogs/Dialogs.h"
+#include "common/dialogs/QtDialogs.h"
+#include "common/services/ServiceControl.h"
+#include "common/services/ServiceLink.h"
+#include "common/settings/LogPaths.h"
+#include "common/settings/PathHelpers.h"
+#include "common/settings/TAppSettings.h"
+#include "manager/SigTermWatcher.h"
+#include "manager/TMainF.h"
+#include "maker/orv_common/orv_common.h"
+#include "platform/SingleInstance.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kServiceTestTimeoutMs = 3000;
+
+// Without any display Qt would abort with a platform-plugin error; say what to do instead.
+bool haveDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+void warnWhenServiceProgramIsMissing()
+{
+    if (QFileInfo::exists(ProgramFolder() + QStringLiteral("/nvkservice")))
+        return;
+    Dialogs::instance().message(
+        Dialogs::Kind::Plain,
+        QStringLiteral("注意：nvkservice.exe已经被其他程序删除！这会导致生日无法提醒，请重新安装程序！"
+                       "如果是病毒软件误删请使用恢复功能并设定信任Brivano所有程序！"),
+        QStringLiteral("Brivano"));
+}
+
+void runFirstStartSteps(const TAppSettings& settings)
+{
+    if (!settings.runonce)
+        return;
+    EnsureDataFolder(settings);
+    MigrateOldVersionData(settings);
+}
+
+void ensureDatabaseFolder(const TAppSettings& settings)
+{
+    const QString folder = QFileInfo(settings.DBFileName).path();
+    // A bare file name needs no folder.
+    if (folder.isEmpty() || folder == QStringLiteral("."))
+        return;
+    if (!QFileInfo::exists(folder))
+        QDir().mkpath(folder);
+}
+
+// The start-up password: the stored one, or what the user types when protection is on.
+bool startupPassword(const TAppSettings& settings, QString* password)
+{
+    *password = settings.psw;
+    if (!settings.haspsw || settings.psw.isEmpty())
+        return true;
+    QString typed;
+    if (!Dialogs::instance().password(QStringLiteral("请输入密码："), &typed))
+        return false;
+    *password = typed;
+    return true;
+}
+
+int runManager()
+{
+    QDir::setCurrent(ProgramFolder());
+    QtDialogs dialogs;
+    Dialogs::install(&dialogs);
+    warnWhenServiceProgramIsMissing();
+
+    auto settings = std::make_unique<TAppSettings>();
+    settings->ReadFromRegistry();
+    runFirstStartSteps(*settings);
+    ensureDatabaseFolder(*settings);
+
+    auto dm = std::make_unique<TDM1>(*settings);
+    QString password;
+    if (startupPassword(*settings, &password) && dm->LoadDB(password, QString())) {
+        auto mainForm = std::make_unique<TMainF>(*dm);
+        SigTermWatcher sigterm;
+        QObject::connect(&sigterm, &SigTermWatcher::terminateRequested, mainForm.get(), &QWidget::close);
+        mainForm->show();
+        if (!TestService(kServiceTestTimeoutMs))
+            AskStartService();
+        QApplication::exec();
+        mainForm.reset(); // the window and its workers go before the data module
+    }
+    dm.reset();
+    settings.reset();
+    Dialogs::install(nullptr);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    ORV_Log_QuickInit("ntc", LogPathBytes(ManagerLogPath()).constData(), 0, 1, 0);
+    const SingleInstance instance(QStringLiteral("nvkmgr"));
+    if (!instance.acquired()) {
+        ORV_Log_Info("mgr is already running one instance,so exit.");
+        ORV_Log_Close_all();
+        return 0;
+    }
+    if (!haveDisplay()) {
+        std::fputs("BrivdeskP needs a graphical display. Without one, run it under a virtual display, "
+                   "for example: xvfb-run -a BrivdeskP\n",
+                   stderr);
+        ORV_Log_Close_all();
+        return 1;
+    }
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        result = runManager();
+    }
+    ORV_Log_Close_all();
+    return result;
+}
