@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sodium.h>
@@ -98,7 +97,8 @@ std::optional<QByteArray> protect(const QByteArray& plain)
     MasterKey key;
     if (!key.load(true))
         return std::nullopt;
-    QByteArray blob(qsizetype(kMagic.size() + crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) + plain.size(),
+    QByteArray blob(qsizetype(kMagic.size() + crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) +
+                        plain.size(),
                     '\0');
     memcpy(blob.data(), kMagic.constData(), size_t(kMagic.size()));
     auto* nonce = reinterpret_cast<unsigned char*>(blob.data()) + kMagic.size();

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -155,14 +154,14 @@ std::optional<RegistryKeyData> RegistryHive::readKey(const QString& key) const
     return std::nullopt;
 }
 
-bool RegistryHive::update(const QString& key, const QList<RegistryValue>& values, const QStringList& removeNames)
+bool RegistryHive::update(const QString& key, const QList<RegistryValue>& values,
+                          const QStringList& removeNames)
 {
     // A line break in a key or value name cannot be written in the export format; it
     // would make the whole file unreadable, so such a write is refused up front.
     auto breaksLine = [](const QString& s) { return s.contains(u'\n') || s.contains(u'\r'); };
-    bool bad = breaksLine(key) || std::any_of(values.begin(), values.end(), [&](const RegistryValue& v) {
-                   return breaksLine(v.name);
-               });
+    bool bad = breaksLine(key) || std::any_of(values.begin(), values.end(),
+                                              [&](const RegistryValue& v) { return breaksLine(v.name); });
     if (bad) {
         m_error = QStringLiteral("a key or value name holds a line break");
         return false;
@@ -183,8 +182,7 @@ bool RegistryHive::deleteKey(const QString& key)
     return modify([&](RegistryData& data) { data.removeTree(path); });
 }
 
-template <typename Change>
-bool RegistryHive::modify(Change change)
+template <typename Change> bool RegistryHive::modify(Change change)
 {
     m_error.clear();
     if (m_readOnly) {

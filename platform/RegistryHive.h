@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 // One registry root kept as a text file in the registry export format.
@@ -18,7 +17,12 @@
 class RegistryHive
 {
 public:
-    enum class Root { CurrentUser, ClassesRoot, LocalMachine };
+    enum class Root
+    {
+        CurrentUser,
+        ClassesRoot,
+        LocalMachine
+    };
 
     explicit RegistryHive(Root root);
     RegistryHive(const QString& filePath, const QString& rootName, bool readOnly);
@@ -46,8 +50,7 @@ public:
     QString lastError() const { return m_error; }
 
 private:
-    template <typename Change>
-    bool modify(Change change);
+    template <typename Change> bool modify(Change change);
     QString fullPath(const QString& key) const;
     bool save(const QByteArray& bytes);
     bool moveAside();

@@ -198,7 +198,8 @@ private:
             const QString digits = rest.mid(6).trimmed();
             bool ok = false;
             const uint v = digits.toUInt(&ok, 16);
-            if (!ok || digits.isEmpty() || digits.size() > 8 || digits.startsWith(u'+') || digits.startsWith(u'-'))
+            if (!ok || digits.isEmpty() || digits.size() > 8 || digits.startsWith(u'+') ||
+                digits.startsWith(u'-'))
                 return false;
             *value = RegistryValue::fromDWord(value->name, v);
             return true;

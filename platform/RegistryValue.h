@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <cstdint>
 
 // One typed registry value as the registry itself keeps it: a type code and the raw
@@ -11,7 +10,8 @@
 // of a surprising size, survives a rewrite of the hive unchanged.
 struct RegistryValue
 {
-    enum Type : int {
+    enum Type : int
+    {
         None = 0,
         String = 1,       // REG_SZ
         ExpandString = 2, // REG_EXPAND_SZ
@@ -32,6 +32,6 @@ struct RegistryValue
     bool isString() const { return type == String || type == ExpandString; }
     // A DWORD is only a DWORD when it has exactly four bytes.
     bool isDWord() const { return type == DWord && data.size() == 4; }
-    QString toText() const;    // string types; text up to the first zero
-    quint32 toDWord() const;   // valid only when isDWord()
+    QString toText() const;  // string types; text up to the first zero
+    quint32 toDWord() const; // valid only when isDWord()
 };

@@ -3,7 +3,6 @@
 #include "platform/Paths.h"
 
 #include <QFile>
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <stdexcept>
 
 // A registry write that did not reach the hive. Raised to the caller of the write;

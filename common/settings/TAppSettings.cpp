@@ -108,7 +108,8 @@ void TAppSettings::WriteToRegistry()
             throw ERegistryException(QStringLiteral("the password cannot be protected"));
     }
     if (!RegistryRoot->OpenKey(RegistryKey, true))
-        throw ERegistryException(QStringLiteral("cannot open %1: %2").arg(RegistryKey, RegistryRoot->hive().lastError()));
+        throw ERegistryException(
+            QStringLiteral("cannot open %1: %2").arg(RegistryKey, RegistryRoot->hive().lastError()));
 
     TRegistryEx& r = *RegistryRoot;
     r.WriteBool(QStringLiteral("DelayShowNotify"), DelayShowNotify);
@@ -141,6 +142,6 @@ QString TAppSettings::absoluteDBFileName() const
 QString TAppSettings::GetConectString(const QString& P_Psw) const
 {
     const QChar q = u'"';
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;User ID=admin;Jet OLEDB:Database Password=") + q + P_Psw +
-           q + QStringLiteral(";Data Source=") + q + absoluteDBFileName() + q;
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;User ID=admin;Jet OLEDB:Database Password=") + q +
+           P_Psw + q + QStringLiteral(";Data Source=") + q + absoluteDBFileName() + q;
 }

@@ -3,7 +3,6 @@
 #include "common/settings/TRegistryEx.h"
 
 #include <QString>
-
 #include <memory>
 
 // The settings key both programs share.

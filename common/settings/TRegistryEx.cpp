@@ -122,7 +122,8 @@ void TRegistryEx::stage(const RegistryValue& value)
     if (!m_open)
         throw ERegistryException(QStringLiteral("no registry key is open to write \"%1\"").arg(value.name));
     m_snapshot.set(value);
-    m_pendingRemovals.removeIf([&](const QString& n) { return n.compare(value.name, Qt::CaseInsensitive) == 0; });
+    m_pendingRemovals.removeIf(
+        [&](const QString& n) { return n.compare(value.name, Qt::CaseInsensitive) == 0; });
     for (RegistryValue& p : m_pending) {
         if (p.name.compare(value.name, Qt::CaseInsensitive) == 0) {
             p = value;
@@ -162,6 +163,7 @@ void TRegistryEx::DeleteValue(const QString& name)
     if (!m_open)
         throw ERegistryException(QStringLiteral("no registry key is open to delete \"%1\"").arg(name));
     m_snapshot.remove(name);
-    m_pending.removeIf([&](const RegistryValue& v) { return v.name.compare(name, Qt::CaseInsensitive) == 0; });
+    m_pending.removeIf(
+        [&](const RegistryValue& v) { return v.name.compare(name, Qt::CaseInsensitive) == 0; });
     m_pendingRemovals << name;
 }

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-
 #include <memory>
 #include <optional>
 
@@ -19,7 +18,7 @@ class TRegistryEx
 public:
     explicit TRegistryEx(RegistryHive::Root root = RegistryHive::Root::CurrentUser);
     explicit TRegistryEx(std::unique_ptr<RegistryHive> hive); // for other files and tests
-    ~TRegistryEx();                                            // commits what is pending, quietly
+    ~TRegistryEx();                                           // commits what is pending, quietly
     TRegistryEx(const TRegistryEx&) = delete;
     TRegistryEx& operator=(const TRegistryEx&) = delete;
 

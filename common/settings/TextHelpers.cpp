@@ -1,8 +1,7 @@
 #include "common/settings/TextHelpers.h"
 
 namespace {
-template <typename Text>
-Text replaceAll(const Text& text, const Text& search, const Text& replacement)
+template <typename Text> Text replaceAll(const Text& text, const Text& search, const Text& replacement)
 {
     if (search.isEmpty())
         return text;

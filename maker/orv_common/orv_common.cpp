@@ -27,8 +27,8 @@ struct LogFile
     int fd = -1;
 };
 
-std::mutex g_mutex;            // guards g_logs and keeps lines whole
-std::vector<LogFile> g_logs;   // the last one is the log the calls write to
+std::mutex g_mutex;          // guards g_logs and keeps lines whole
+std::vector<LogFile> g_logs; // the last one is the log the calls write to
 
 thread_local int t_depth = 0;
 thread_local std::chrono::steady_clock::time_point t_begin;
@@ -65,7 +65,8 @@ std::string timeStamp()
 {
     const auto now = std::chrono::system_clock::now();
     const std::time_t secs = std::chrono::system_clock::to_time_t(now);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm tm{};
     localtime_r(&secs, &tm);
     char buf[96];
@@ -180,7 +181,8 @@ void ORV_Log_EndTickCount(const char* name, int)
     const int saved = errno;
     long long ms = -1;
     if (t_started)
-        ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t_begin).count();
+        ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t_begin)
+                 .count();
     t_started = false;
     writeLine("TIME ", std::string(name ? name : "") + ": " + std::to_string(ms) + " ms");
     errno = saved;

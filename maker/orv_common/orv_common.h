@@ -20,7 +20,8 @@ extern "C" {
 
 /* Opens `path` for appending (creating its folder) and makes it the log the other calls
  * write to. The three integers are accepted for compatibility and have no effect. */
-ORV_API void ORV_Log_QuickInit(const char* module, const char* path, int reserved1, int reserved2, int reserved3);
+ORV_API void ORV_Log_QuickInit(const char* module, const char* path, int reserved1, int reserved2,
+                               int reserved3);
 ORV_API void ORV_Log_Info(const char* fmt, ...) ORV_PRINTF_FORMAT(1, 2);
 ORV_API void ORV_Log_Error(const char* fmt, ...) ORV_PRINTF_FORMAT(1, 2);
 /* A timed section: FormatPush(1), BeginTickCount(), the work, EndTickCount(name, -1),

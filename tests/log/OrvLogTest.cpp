@@ -1,14 +1,11 @@
-#include "maker/orv_common/orv_common.h"
-
 #include "TestHome.h"
+#include "maker/orv_common/orv_common.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QThread>
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -60,7 +57,8 @@ TEST_F(OrvLogTest, CreatesItsFolderAndWritesOneLinePerCall)
         EXPECT_EQ(m.captured(2) + u'|' + m.captured(5), expected[i]);
         EXPECT_EQ(m.captured(3), tid);
         EXPECT_EQ(m.captured(4), QStringLiteral("ntc"));
-        EXPECT_TRUE(QDateTime::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).isValid());
+        EXPECT_TRUE(
+            QDateTime::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).isValid());
     }
     QFile raw(logPath());
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
@@ -80,7 +78,8 @@ TEST_F(OrvLogTest, TimedSectionWritesItsNameAndElapsedTime)
 
     const QStringList lines = logLines(logPath());
     ASSERT_EQ(lines.size(), 2);
-    const auto m = QRegularExpression(QStringLiteral(R"(TIME  \[\d+\] ntc:\s+http\.get: (\d+) ms$)")).match(lines[0]);
+    const auto m =
+        QRegularExpression(QStringLiteral(R"(TIME  \[\d+\] ntc:\s+http\.get: (\d+) ms$)")).match(lines[0]);
     ASSERT_TRUE(m.hasMatch()) << qPrintable(lines[0]);
     EXPECT_GE(m.captured(1).toInt(), 30);
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral("ntc: after"))) << "the section's indent ends with it";

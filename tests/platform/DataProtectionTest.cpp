@@ -4,16 +4,13 @@
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
-
-#include <memory>
 
 TEST(DataProtection, RoundTripWithAKeyMadeOnFirstUse)
 {
     TestHome home;
     EXPECT_FALSE(QFile::exists(DataProtection::keyFilePath()));
-    const QByteArray secret("\x06\x5bW\x78" "abc", 7);
+    const QByteArray secret = QStringLiteral("密码abc").toUtf8();
     const auto blob = DataProtection::protect(secret);
     ASSERT_TRUE(blob.has_value());
     EXPECT_FALSE(blob->contains(secret));
@@ -22,7 +19,7 @@ TEST(DataProtection, RoundTripWithAKeyMadeOnFirstUse)
     EXPECT_EQ(key.absoluteFilePath(), home.dataHome() + QStringLiteral("/brivano/master.key"));
     EXPECT_EQ(key.size(), 32);
     EXPECT_EQ(key.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadOwner |
-                                     QFileDevice::WriteOwner),
+                                    QFileDevice::WriteOwner),
               0);
 
     EXPECT_EQ(DataProtection::unprotect(*blob), secret);

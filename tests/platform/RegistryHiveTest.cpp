@@ -6,9 +6,7 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
-
 #include <gtest/gtest.h>
-
 #include <thread>
 
 namespace {
@@ -60,7 +58,8 @@ TEST_F(RegistryHiveTest, EveryValueTypeSurvivesTheTextFile)
         RegistryValue::fromString(QStringLiteral("Plain"), QStringLiteral("C:\\dir\\\"quoted\" 生日快乐")),
         RegistryValue::fromString(QStringLiteral("Empty"), QString()),
         RegistryValue::fromString(QStringLiteral("Lines"), QStringLiteral("one\r\ntwo")),
-        RegistryValue::fromString(QStringLiteral("Expand"), QStringLiteral("%HOME%/x"), RegistryValue::ExpandString),
+        RegistryValue::fromString(QStringLiteral("Expand"), QStringLiteral("%HOME%/x"),
+                                  RegistryValue::ExpandString),
         RegistryValue::fromDWord(QStringLiteral("Max"), 0xffffffffu),
         RegistryValue::fromDWord(QStringLiteral("Ten"), 10),
         RegistryValue::fromBinary(QStringLiteral("Blob"), blob),
@@ -81,8 +80,10 @@ TEST_F(RegistryHiveTest, EveryValueTypeSurvivesTheTextFile)
     }
 
     const QByteArray text = readFile(hive.filePath());
-    EXPECT_TRUE(text.startsWith("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Vekware\\Brivdesk09]\n"));
-    EXPECT_TRUE(text.contains("\"Plain\"=\"C:\\\\dir\\\\\\\"quoted\\\" \xe7\x94\x9f\xe6\x97\xa5\xe5\xbf\xab\xe4\xb9\x90\"\n"));
+    EXPECT_TRUE(text.startsWith(
+        "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Vekware\\Brivdesk09]\n"));
+    EXPECT_TRUE(text.contains(
+        "\"Plain\"=\"C:\\\\dir\\\\\\\"quoted\\\" \xe7\x94\x9f\xe6\x97\xa5\xe5\xbf\xab\xe4\xb9\x90\"\n"));
     EXPECT_TRUE(text.contains("\"Ten\"=dword:0000000a\n"));
     EXPECT_TRUE(text.contains("\"Expand\"=hex(2):25,00,48,00,"));
     EXPECT_TRUE(text.contains("\"Lines\"=hex(1):"));
@@ -105,7 +106,8 @@ TEST_F(RegistryHiveTest, ReadsHandWrittenFilesInUtf8AndUtf16)
         const auto key = hive.readKey(QStringLiteral("SOFTWARE\\vekware\\BRIVDESK09"));
         ASSERT_TRUE(key.has_value());
         EXPECT_EQ(key->find(QStringLiteral("notifydays"))->toDWord(), 10u);
-        EXPECT_EQ(key->find(QStringLiteral("DBFileName"))->toText(), QStringLiteral("D:\\data\\Brivnote.Dat"));
+        EXPECT_EQ(key->find(QStringLiteral("DBFileName"))->toText(),
+                  QStringLiteral("D:\\data\\Brivnote.Dat"));
         EXPECT_EQ(key->find(QStringLiteral("Note"))->toText(), QStringLiteral("say \"hi\" 生日"));
         EXPECT_EQ(key->find(QStringLiteral("Path"))->type, int(RegistryValue::ExpandString));
         EXPECT_EQ(key->find(QStringLiteral("Path"))->toText(), QStringLiteral("%HOME%/x"));
@@ -164,13 +166,20 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"GarbageLine", fixture("garbage.reg")},
         DamagedCase{"TruncatedString", fixture("truncated.reg")},
         DamagedCase{"NoHeader", QByteArray("[HKEY_CURRENT_USER\\Software]\n\"a\"=dword:00000001\n")},
-        DamagedCase{"ValueOutsideAnyKey", QByteArray("Windows Registry Editor Version 5.00\n\"a\"=dword:1\n")},
-        DamagedCase{"DwordTooLong",
-                    QByteArray("Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\S]\n\"a\"=dword:123456789\n")},
-        DamagedCase{"BadHexByte", QByteArray("Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\S]\n\"a\"=hex:01,zz\n")},
-        DamagedCase{"HexContinuedPastEnd",
-                    QByteArray("Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\S]\n\"a\"=hex:01,\\\n")},
-        DamagedCase{"UnclosedKey", QByteArray("Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\S\n")},
+        DamagedCase{"ValueOutsideAnyKey",
+                    QByteArray("Windows Registry Editor Version 5.00\n\"a\"=dword:1\n")},
+        DamagedCase{
+            "DwordTooLong",
+            QByteArray(
+                "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\S]\n\"a\"=dword:123456789\n")},
+        DamagedCase{
+            "BadHexByte",
+            QByteArray("Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\S]\n\"a\"=hex:01,zz\n")},
+        DamagedCase{
+            "HexContinuedPastEnd",
+            QByteArray("Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\S]\n\"a\"=hex:01,\\\n")},
+        DamagedCase{"UnclosedKey",
+                    QByteArray("Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\S\n")},
         DamagedCase{"NotText", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -201,7 +210,8 @@ TEST_F(RegistryHiveTest, LocalMachineIsReadOnlyFromTheFirstConfigDirThatHasIt)
     const auto key = machine.readKey(QStringLiteral("Software\\Run"));
     ASSERT_TRUE(key.has_value());
     EXPECT_EQ(key->find(QStringLiteral("a"))->toText(), QStringLiteral("b"));
-    EXPECT_FALSE(machine.update(QStringLiteral("Software\\Run"), {RegistryValue::fromDWord(QStringLiteral("c"), 1)}));
+    EXPECT_FALSE(
+        machine.update(QStringLiteral("Software\\Run"), {RegistryValue::fromDWord(QStringLiteral("c"), 1)}));
     EXPECT_FALSE(machine.lastError().isEmpty());
 }
 
@@ -224,7 +234,8 @@ TEST_F(RegistryHiveTest, WritersOfDifferentKeysNeverLoseEachOther)
             const RegistryKeyData* o = data.find(hive.rootName() + u'\\' + other);
             const qint64 seen = o ? qint64(o->find(QStringLiteral("n"))->toDWord()) : -1;
             if (damaged || seen < lastSeen)
-                *fault = QStringLiteral("round %1: other key went from %2 to %3").arg(i).arg(lastSeen).arg(seen);
+                *fault =
+                    QStringLiteral("round %1: other key went from %2 to %3").arg(i).arg(lastSeen).arg(seen);
             lastSeen = seen;
         }
     };

@@ -1,15 +1,12 @@
+#include "TestHome.h"
 #include "platform/Launcher.h"
 #include "platform/SingleInstance.h"
-
-#include "TestHome.h"
 
 #include <QDir>
 #include <QFile>
 #include <QThread>
-
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,7 +81,8 @@ TEST(Launcher, OpenUrlHandsTheUrlToXdgOpen)
     QDir().mkpath(bin);
     QFile script(bin + QStringLiteral("/xdg-open"));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nprintf '%s' \"$1\" > \"$HOME/opened.tmp\" && mv \"$HOME/opened.tmp\" \"$HOME/opened\"\n");
+    script.write(
+        "#!/bin/sh\nprintf '%s' \"$1\" > \"$HOME/opened.tmp\" && mv \"$HOME/opened.tmp\" \"$HOME/opened\"\n");
     script.close();
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QByteArray oldPath = qgetenv("PATH");

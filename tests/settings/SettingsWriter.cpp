@@ -4,7 +4,6 @@
 #include "common/settings/TAppSettings.h"
 
 #include <QCoreApplication>
-
 #include <cstdio>
 
 namespace {

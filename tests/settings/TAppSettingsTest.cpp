@@ -1,16 +1,15 @@
-#include "common/settings/ERegistryException.h"
-#include "common/settings/PathHelpers.h"
 #include "common/settings/TAppSettings.h"
-#include "platform/Gbk.h"
 
 #include "TestHome.h"
+#include "common/settings/ERegistryException.h"
+#include "common/settings/PathHelpers.h"
+#include "platform/Gbk.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QStringEncoder>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,7 +45,8 @@ QByteArray fixture(const char* name)
 
 QByteArray keyText(const QByteArray& body)
 {
-    return "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Vekware\\Brivdesk09]\n" + body;
+    return "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Vekware\\Brivdesk09]\n" +
+           body;
 }
 
 std::optional<RegistryValue> storedValue(const QString& name)
@@ -134,13 +134,14 @@ TEST_F(TAppSettingsTest, WritesEveryValueInOrderAndReadsThemBack)
     QStringList names;
     for (const RegistryValue& v : key->values)
         names << v.name;
-    EXPECT_EQ(names, (QStringList{QStringLiteral("DelayShowNotify"), QStringLiteral("AutoStartup"),
-                                  QStringLiteral("auto_check_update"), QStringLiteral("autodaemon"),
-                                  QStringLiteral("orderindex"), QStringLiteral("lastsaverecordcount"),
-                                  QStringLiteral("orderasc"), QStringLiteral("NoNotifyNoPsw"), QStringLiteral("wspsah"),
-                                  QStringLiteral("NotifyDays"), QStringLiteral("DBFileName"), QStringLiteral("apppath"),
-                                  QStringLiteral("wsp"), QStringLiteral("runonce"),
-                                  QStringLiteral("m_total_count_readonly")}));
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("DelayShowNotify"), QStringLiteral("AutoStartup"),
+                           QStringLiteral("auto_check_update"), QStringLiteral("autodaemon"),
+                           QStringLiteral("orderindex"), QStringLiteral("lastsaverecordcount"),
+                           QStringLiteral("orderasc"), QStringLiteral("NoNotifyNoPsw"),
+                           QStringLiteral("wspsah"), QStringLiteral("NotifyDays"),
+                           QStringLiteral("DBFileName"), QStringLiteral("apppath"), QStringLiteral("wsp"),
+                           QStringLiteral("runonce"), QStringLiteral("m_total_count_readonly")}));
     EXPECT_EQ(key->find(QStringLiteral("runonce"))->toDWord(), 0u);
     EXPECT_EQ(key->find(QStringLiteral("apppath"))->toText(), ProgramFolder() + u'/');
     EXPECT_TRUE(readFile(hivePath()).contains("\"NoNotifyNoPsw\"=dword:00000002\n"));
@@ -295,12 +296,14 @@ TEST_F(TAppSettingsTest, ConnectionStringUsesTheAbsoluteFile)
     TAppSettings s;
     const QString old = QDir::currentPath();
     QDir::setCurrent(home.path());
-    EXPECT_EQ(s.GetConectString(QStringLiteral("p\"w")),
-              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;User ID=admin;Jet OLEDB:Database Password=\"p\"w\";"
-                             "Data Source=\"") +
-                  home.path() + QStringLiteral("/Brivnote.Dat\""));
+    EXPECT_EQ(
+        s.GetConectString(QStringLiteral("p\"w")),
+        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;User ID=admin;Jet OLEDB:Database Password=\"p\"w\";"
+                       "Data Source=\"") +
+            home.path() + QStringLiteral("/Brivnote.Dat\""));
     s.DBFileName = QStringLiteral("/abs/x.Dat");
-    EXPECT_TRUE(s.GetConectString(QString()).endsWith(QStringLiteral("Password=\"\";Data Source=\"/abs/x.Dat\"")));
+    EXPECT_TRUE(
+        s.GetConectString(QString()).endsWith(QStringLiteral("Password=\"\";Data Source=\"/abs/x.Dat\"")));
     QDir::setCurrent(old);
 }
 

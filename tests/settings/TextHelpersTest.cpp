@@ -1,11 +1,10 @@
-#include "common/settings/LogPaths.h"
-#include "common/settings/PathHelpers.h"
 #include "common/settings/TextHelpers.h"
 
 #include "TestHome.h"
+#include "common/settings/LogPaths.h"
+#include "common/settings/PathHelpers.h"
 
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
 
 struct FieldCase
@@ -23,7 +22,8 @@ class NthFieldTest : public ::testing::TestWithParam<FieldCase>
 TEST_P(NthFieldTest, TakesTheTextBetweenSeparators)
 {
     const FieldCase& c = GetParam();
-    EXPECT_EQ(NthField(c.line, c.sep, c.k1, c.k2), c.expected) << c.line.constData() << " " << c.k1 << "," << c.k2;
+    EXPECT_EQ(NthField(c.line, c.sep, c.k1, c.k2), c.expected)
+        << c.line.constData() << " " << c.k1 << "," << c.k2;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -42,15 +42,21 @@ TEST(ReplaceAll, ReplacementsAreNeverScannedAgain)
         const char *text, *search, *replacement, *expected;
     };
     const Case cases[] = {
-        {"aaa", "aa", "a", "aa"},       {"aaaa", "aa", "a", "aa"},     {"abc", "", "x", "abc"},
-        {"abcabc", "b", "bb", "abbcabbc"}, {"a\r\nb\r\n", "\r\n", "\\n", "a\\nb\\n"}, {"xyz", "q", "r", "xyz"},
-        {"", "a", "b", ""},             {"aaa", "a", "", ""},
+        {"aaa", "aa", "a", "aa"},
+        {"aaaa", "aa", "a", "aa"},
+        {"abc", "", "x", "abc"},
+        {"abcabc", "b", "bb", "abbcabbc"},
+        {"a\r\nb\r\n", "\r\n", "\\n", "a\\nb\\n"},
+        {"xyz", "q", "r", "xyz"},
+        {"", "a", "b", ""},
+        {"aaa", "a", "", ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ReplaceAll(QByteArray(c.text), QByteArray(c.search), QByteArray(c.replacement)),
                   QByteArray(c.expected))
             << c.text;
-        EXPECT_EQ(ReplaceAll(QString::fromUtf8(c.text), QString::fromUtf8(c.search), QString::fromUtf8(c.replacement)),
+        EXPECT_EQ(ReplaceAll(QString::fromUtf8(c.text), QString::fromUtf8(c.search),
+                             QString::fromUtf8(c.replacement)),
                   QString::fromUtf8(c.expected))
             << c.text;
     }
