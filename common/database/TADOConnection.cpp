@@ -145,8 +145,31 @@ void TADOConnection::configure()
     sqlite3_exec(m_db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
 }
 
+void TADOConnection::clearCache()
+{
+    for (sqlite3_stmt* stmt : std::as_const(m_idle))
+        sqlite3_finalize(stmt);
+    m_idle.clear();
+}
+
+void TADOConnection::Finish(sqlite3_stmt* stmt)
+{
+    if (!stmt)
+        return;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    const QByteArray text(sqlite3_sql(stmt));
+    constexpr qsizetype kMaxIdle = 32;
+    if (!m_db || m_idle.contains(text) || m_idle.size() >= kMaxIdle) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    m_idle.insert(text, stmt);
+}
+
 void TADOConnection::Close()
 {
+    clearCache();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -220,10 +243,12 @@ sqlite3_stmt* TADOConnection::Prepare(const QString& sql, const TParameters& par
     if (!m_db)
         throw EDatabaseError(QStringLiteral("the connection is not open"), SQLITE_MISUSE);
     const QByteArray text = JetDialect::toSqlite(sql).toUtf8();
-    sqlite3_stmt* stmt = nullptr;
-    const int rc = sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &stmt, nullptr);
-    if (rc != SQLITE_OK)
-        RaiseLastError(rc);
+    sqlite3_stmt* stmt = m_idle.take(text);
+    if (!stmt) {
+        const int rc = sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &stmt, nullptr);
+        if (rc != SQLITE_OK)
+            RaiseLastError(rc);
+    }
     if (!stmt)
         throw EDatabaseError(QStringLiteral("the statement is empty"), SQLITE_MISUSE);
     const int count = sqlite3_bind_parameter_count(stmt);
@@ -243,7 +268,7 @@ sqlite3_stmt* TADOConnection::Prepare(const QString& sql, const TParameters& par
             index = namedIndex(stmt, p.Name);
         }
         if (index <= 0) {
-            sqlite3_finalize(stmt);
+            Finish(stmt);
             throw EDatabaseError(QStringLiteral("parameter not found in the statement: ") + p.Name, SQLITE_RANGE);
         }
         bindValue(stmt, index, p.Value);
@@ -257,9 +282,14 @@ int TADOConnection::Execute(const QString& sql, const TParameters& params)
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE)
-        RaiseLastError(rc);
+    if (rc != SQLITE_DONE) {
+        // The message belongs to the connection until the statement is reset.
+        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        const int code = sqlite3_extended_errcode(m_db);
+        Finish(stmt);
+        throw EDatabaseError(message, code);
+    }
+    Finish(stmt);
     return sqlite3_changes(m_db);
 }
 
@@ -283,9 +313,13 @@ QVariant TADOConnection::ScalarQuery(const QString& sql, const TParameters& para
                                        sqlite3_column_bytes(stmt, 0));
         }
     }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        RaiseLastError(rc);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        const int code = sqlite3_extended_errcode(m_db);
+        Finish(stmt);
+        throw EDatabaseError(message, code);
+    }
+    Finish(stmt);
     return result;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -64,9 +66,11 @@ public:
     void RollbackTrans();
     bool InTransaction() const;
 
-    // For the query layer: a statement with its parameters bound. The caller finalises it.
-    // The SQL text passes through JetDialect::toSqlite first.
+    // For the query layer: a statement with its parameters bound, handed back with Finish.
+    // The SQL text passes through JetDialect::toSqlite first. Statements are kept for reuse
+    // by their text: the import looks up thousands of names with one statement.
     sqlite3_stmt* Prepare(const QString& sql, const TParameters& params);
+    void Finish(sqlite3_stmt* stmt);
     sqlite3* Handle() const { return m_db; }
     // Throws the connection's current error as EDatabaseError.
     [[noreturn]] void RaiseLastError(int rc) const;
@@ -75,7 +79,10 @@ private:
     bool tryOpen(const QString& path, const QString& key, int* rc, QString* message);
     void configure();
 
+    void clearCache();
+
     sqlite3* m_db = nullptr;
+    QHash<QByteArray, sqlite3_stmt*> m_idle; // prepared statements not in use, by their text
     QString m_path;
     bool m_encrypted = false;
 };

@@ -13,11 +13,12 @@
 
 namespace {
 
-// Finalises a statement on every way out.
+// Hands a statement back to its connection on every way out.
 struct StmtGuard
 {
+    TADOConnection* connection;
     sqlite3_stmt* stmt;
-    ~StmtGuard() { sqlite3_finalize(stmt); }
+    ~StmtGuard() { connection->Finish(stmt); }
 };
 
 const QString kIid = QStringLiteral("IID");
@@ -57,7 +58,7 @@ void TADOQuery::Open()
     if (!Connection)
         throw EDatabaseError(QStringLiteral("the query has no connection"), SQLITE_MISUSE);
     sqlite3_stmt* stmt = Connection->Prepare(SQL, m_params);
-    StmtGuard guard{stmt};
+    StmtGuard guard{Connection, stmt};
     m_names.clear();
     const int columns = sqlite3_column_count(stmt);
     for (int c = 0; c < columns; ++c)
@@ -132,10 +133,15 @@ void TADOQuery::Close()
     m_buffer.clear();
     m_changed.clear();
     m_modified = false;
+    // Small result sets keep their buffers for the next Open (lookups run thousands of
+    // them); a large one gives its memory back.
+    constexpr size_t kKeepBytes = 1 << 20;
+    if (m_cells.capacity() * sizeof(Cell) > kKeepBytes)
+        std::vector<Cell>().swap(m_cells);
+    if (m_arena.capacity() > kKeepBytes)
+        std::string().swap(m_arena);
     m_cells.clear();
-    m_cells.shrink_to_fit();
     m_arena.clear();
-    m_arena.shrink_to_fit();
     m_order.clear();
     m_natural.clear();
     m_names.clear();
@@ -655,7 +661,7 @@ void TADOQuery::postInsert()
     // Read the row back so that column defaults show as the database stored them.
     sqlite3_stmt* stmt = Connection->Prepare(QStringLiteral("SELECT * FROM ") + m_table + QStringLiteral(" WHERE IID=?"),
                                              {{QString(), QVariant::fromValue<qlonglong>(id)}});
-    StmtGuard guard{stmt};
+    StmtGuard guard{Connection, stmt};
     if (sqlite3_step(stmt) == SQLITE_ROW) {
         for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
             const int f = FieldIndex(QString::fromUtf8(sqlite3_column_name(stmt, c)));
