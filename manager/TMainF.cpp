@@ -290,8 +290,8 @@ void TMainF::FormCreate()
     hookDataModule();
     if (m_dm.RecordQuery.Active())
         m_model->reload(m_dm.RecordQuery);
-    OnTableScroll(m_dm.RecordQuery);
     ShowDBStatus(m_dm.RecordSource);
+    OnTableScroll(m_dm.RecordQuery);
 
     StatusPanels[2]->setText(RecordTexts::todayText(today));
     PageControl1->setCurrentIndex(0);
@@ -776,16 +776,14 @@ void TMainF::NewActionExecute()
         TADOQuery& scratch = m_dm.TempADOQuery;
         int sameName = 0;
         try {
-            scratch.ClearParams();
-            scratch.SetParam(QStringLiteral("n"), name);
-            if (RunSql(&scratch, QStringLiteral("select IID from BirthDay where FName=:n"))) {
+            if (RunSql(&scratch, QStringLiteral("select IID from BirthDay where FName=:n"),
+                       {{QStringLiteral("n"), name}})) {
                 sameName = scratch.RecordCount();
                 ReleaseQuery(scratch);
             }
         } catch (const EDatabaseError& e) {
             reportDatabaseError(e);
         }
-        scratch.ClearParams();
         if (sameName > 0 && Dialogs::instance().ask(RecordTexts::sameNameQuestion(name), Dialogs::Buttons::YesNo,
                                                     QString(), this) != Dialogs::Answer::Yes)
             return;
@@ -870,7 +868,6 @@ int TMainF::totalRecordCount(bool* ok)
     *ok = false;
     TADOQuery& scratch = m_dm.TempADOQuery;
     try {
-        scratch.ClearParams();
         if (!RunSql(&scratch, QStringLiteral("select count(*) from BirthDay")))
             return 0;
         const int count = scratch.Fields(0).AsInteger();

@@ -21,7 +21,12 @@ ManagerTestDb::ManagerTestDb() : m_path(m_dir.path() + QStringLiteral("/Brivnote
 
 void ManagerTestDb::insert(const PersonRow& row)
 {
-    m_connection.Execute(QStringLiteral("INSERT INTO BirthDay(FName,BYear,BMonth,BDay,FGregorian,TelNum1,"
+    AddRow(m_connection, row);
+}
+
+void AddRow(TADOConnection& connection, const PersonRow& row)
+{
+    connection.Execute(QStringLiteral("INSERT INTO BirthDay(FName,BYear,BMonth,BDay,FGregorian,TelNum1,"
                                         "accountvalue,cardnum,EMail2,FCaption) VALUES(?,?,?,?,?,?,?,?,?,?)"),
                          {{QString(), row.name},
                           {QString(), row.year},

@@ -59,5 +59,8 @@ private:
     TADOConnection m_connection;
 };
 
+// Inserts one row straight into the table.
+void AddRow(TADOConnection& connection, const PersonRow& row);
+
 // Writes the template database to path; false when it could not.
 bool WriteTemplateDatabase(const QString& path);

@@ -1,0 +1,665 @@
+#include "ManagerTestDb.h"
+#include "QtTestMain.h"
+
+#include "common/database/TDM1.h"
+#include "common/dialogs/Dialogs.h"
+#include "common/settings/TAppSettings.h"
+#include "manager/MultiSelectModel.h"
+#include "manager/RecordGridModel.h"
+#include "manager/SigTermWatcher.h"
+#include "manager/TMainF.h"
+#include "manager/TNewBthDayF.h"
+#include "manager/Tmulti_select_form.h"
+#include "manager/controls/TVekDatePicker.h"
+#include "platform/Clock.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <csignal>
+#include <unistd.h>
+#include <memory>
+
+Q_DECLARE_METATYPE(Dialogs::Answer)
+
+namespace {
+
+// One database, data module and main window per test, with scripted dialogs.
+struct Manager
+{
+    explicit Manager(const QList<PersonRow>& rows = {}, bool readOnly = false)
+    {
+        settings.DBFileName = dir.path() + QStringLiteral("/Brivnote.Dat");
+        WriteTemplateDatabase(settings.DBFileName);
+        {
+            TADOConnection c;
+            c.Open(settings.DBFileName, QString());
+            for (const PersonRow& r : rows)
+                AddRow(c, r);
+        }
+        if (readOnly)
+            QFile::setPermissions(settings.DBFileName, QFileDevice::ReadOwner | QFileDevice::ReadUser);
+        dm = std::make_unique<TDM1>(settings);
+        opened = dm->LoadDB(QString(), QString());
+        window = std::make_unique<TMainF>(*dm);
+    }
+    ~Manager()
+    {
+        window.reset();
+        dm.reset();
+    }
+    TADOQuery& query() { return dm->RecordQuery; }
+    // Reads one field of the row named `name` straight from the file.
+    QString stored(const QString& name, const QString& field)
+    {
+        TADOConnection c;
+        c.Open(settings.DBFileName, QString());
+        return c.ScalarQuery(QStringLiteral("select ") + field + QStringLiteral(" from BirthDay where FName=?"),
+                             {{QString(), name}})
+            .toString();
+    }
+    int count()
+    {
+        TADOConnection c;
+        c.Open(settings.DBFileName, QString());
+        return c.ScalarQuery(QStringLiteral("select count(*) from BirthDay")).toInt();
+    }
+    void selectRow(int row) { window->DBGrid1->selectRow(row); }
+    int rowNamed(const QString& name)
+    {
+        for (int r = 0; r < window->gridModel()->rowCount(); ++r) {
+            if (window->gridModel()->cellText(r, ColName) == name)
+                return r;
+        }
+        return -1;
+    }
+
+    ScriptedDialogs dialogs;
+    QTemporaryDir dir;
+    TAppSettings settings;
+    std::unique_ptr<TDM1> dm;
+    std::unique_ptr<TMainF> window;
+    bool opened = false;
+};
+
+// Runs f on the modal dialog of type D as soon as it is shown.
+template <typename D, typename F>
+void whenModal(F f)
+{
+    QTimer::singleShot(0, [f]() {
+        auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+        if (!d) {
+            qWarning("no modal dialog of the expected type");
+            return;
+        }
+        f(d);
+    });
+}
+
+const QList<PersonRow> kThree = {
+    Person(QStringLiteral("张三"), 1990, 5, 17, true, QStringLiteral("13800000000")),
+    Person(QStringLiteral("李四"), 2020, -4, 1, false, QString(), QStringLiteral("10"), QString(),
+           QStringLiteral("未知")),
+    Person(QStringLiteral("王五"), 1985, 12, 3, true, QString(), QString(), QStringLiteral("K'9")),
+};
+
+} // namespace
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 30))); }
+    void cleanup() { Clock::setNow(QDateTime()); }
+
+    void emptyTableShowsTheHintAndDisablesRecordCommands()
+    {
+        Manager m;
+        QVERIFY(m.opened);
+        TMainF& w = *m.window;
+        QCOMPARE(w.Label3->text(), QStringLiteral("当前没有数据，请点击“添加”按钮添加新记录!"));
+        QVERIFY(!w.Label3->isHidden());
+        QCOMPARE(w.StatusPanels[1]->text(), QStringLiteral("当前记录数:0"));
+        QCOMPARE(w.StatusPanels[0]->text(), QStringLiteral("浏览"));
+        QCOMPARE(w.StatusPanels[2]->text(), QStringLiteral("今天是 2024年3月15日－农历2024年二月初六"));
+        QVERIFY(!w.DelAction->isEnabled());
+        QVERIFY(!w.Edit1a->isEnabled());
+        QVERIFY(w.Edit3->isEnabled());
+        QVERIFY(!w.SaveAction->isEnabled());
+        // Typing into the card box of an empty list creates nothing.
+        w.Edit3->setText(QStringLiteral("123"));
+        QCOMPARE(m.query().State(), TDataSetState::dsBrowse);
+        QCOMPARE(w.PageControl1->tabText(0), QStringLiteral("普通视图"));
+        QCOMPARE(w.PageControl1->tabText(1), QStringLiteral("月历视图"));
+    }
+
+    void panelShowsTheCurrentRecord()
+    {
+        Manager m(kThree);
+        TMainF& w = *m.window;
+        QCOMPARE(w.StatusPanels[1]->text(), QStringLiteral("当前记录数:3"));
+        m.selectRow(m.rowNamed(QStringLiteral("李四")));
+        QCOMPARE(w.Edit1a->text(), QStringLiteral("李四"));
+        QVERIFY(w.RadioButton2->isChecked());
+        QCOMPARE(w.VekDatePicker1->ShowMode(), TShowMode::smLunar);
+        QVERIFY(!w.VekDatePicker1->IsNull());
+        QCOMPARE(w.VekDatePicker1->Date(), QDate(2020, 5, 23)); // leap fourth month, day 1
+        QCOMPARE(w.ComboBox1->currentIndex(), -1);              // "未知" is no item
+        QCOMPARE(w.Edit4->text(), QStringLiteral("10"));
+        QCOMPARE(w.gridModel()->cellText(m.rowNamed(QStringLiteral("李四")), ColMonth), QStringLiteral("润4"));
+        QCOMPARE(m.query().State(), TDataSetState::dsBrowse);
+        if (qEnvironmentVariableIsSet("BRIVANO_GRAB_DIR")) {
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.grab().save(qEnvironmentVariable("BRIVANO_GRAB_DIR") + QStringLiteral("/mainwindow.png"));
+        }
+    }
+
+    void leavingAnEditedRowAsksToSave_data()
+    {
+        QTest::addColumn<QString>("typedName");
+        QTest::addColumn<Dialogs::Answer>("answer");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("storedName");
+        const QString normal = QStringLiteral("您修改了记录，保存吗?");
+        const QString noName = QStringLiteral("虽然您修改了记录，但是很明显你没有输入名字，保存吗?");
+        QTest::newRow("yes saves") << QStringLiteral("张三丰") << Dialogs::Answer::Yes << normal
+                                   << QStringLiteral("张三丰");
+        QTest::newRow("no drops") << QStringLiteral("张三丰") << Dialogs::Answer::No << normal << QStringLiteral("张三");
+        QTest::newRow("empty name, yes still saves") << QString() << Dialogs::Answer::Yes << noName << QString();
+    }
+    void leavingAnEditedRowAsksToSave()
+    {
+        QFETCH(QString, typedName);
+        QFETCH(Dialogs::Answer, answer);
+        QFETCH(QString, question);
+        QFETCH(QString, storedName);
+        Manager m(kThree);
+        TMainF& w = *m.window;
+        m.selectRow(m.rowNamed(QStringLiteral("张三")));
+        const qint64 iid = m.query().FieldByName(QStringLiteral("IID")).AsLargeInt();
+        w.Edit1a->setText(typedName);
+        QCOMPARE(m.query().State(), TDataSetState::dsEdit);
+        QCOMPARE(w.StatusPanels[0]->text(), QStringLiteral("编辑"));
+        QVERIFY(w.SaveAction->isEnabled());
+        QCOMPARE(w.Label3->text(), QStringLiteral("当前设置：每年阳历5月17日提醒"));
+        m.dialogs.answer(answer);
+        m.selectRow(m.rowNamed(QStringLiteral("王五")));
+        QCOMPARE(m.dialogs.texts(), QStringList{question});
+        QCOMPARE(w.Edit1a->text(), QStringLiteral("王五"));
+        TADOConnection c;
+        c.Open(m.settings.DBFileName, QString());
+        QCOMPARE(c.ScalarQuery(QStringLiteral("select FName from BirthDay where IID=?"), {{QString(), iid}}).toString(),
+                 storedName);
+    }
+
+    void saveChecksNameAndPhone_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty name") << QString() << QStringLiteral("1") << QStringLiteral("名字不能为空!");
+        QTest::newRow("space inside phone") << QStringLiteral("甲") << QStringLiteral("138 000")
+                                            << QStringLiteral("似乎号码不对哦!");
+        QTest::newRow("letter in phone") << QStringLiteral("甲") << QStringLiteral("138x")
+                                         << QStringLiteral("似乎号码不对哦!");
+    }
+    void saveChecksNameAndPhone()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, phone);
+        QFETCH(QString, message);
+        Manager m(kThree);
+        TMainF& w = *m.window;
+        m.selectRow(m.rowNamed(QStringLiteral("张三")));
+        w.Edit1a->setText(name);
+        w.Edit2->setText(phone);
+        w.SaveActionExecute();
+        QCOMPARE(m.dialogs.texts(), QStringList{message});
+        QCOMPARE(m.dialogs.calls().first().kind, Dialogs::Kind::Information);
+        QCOMPARE(m.query().State(), TDataSetState::dsEdit);
+        QCOMPARE(m.stored(QStringLiteral("张三"), QStringLiteral("TelNum1")), QStringLiteral("13800000000"));
+    }
+
+    void saveWritesThePanelAndLeapMonthNegative()
+    {
+        Manager m(kThree);
+        TMainF& w = *m.window;
+        m.selectRow(m.rowNamed(QStringLiteral("张三")));
+        w.Edit2->setText(QStringLiteral("  +86-139  "));
+        w.RadioButton2->click();
+        w.VekDatePicker1->SetDate(QDate(2020, 5, 24)); // leap fourth month, day 2
+        QCOMPARE(w.Label3->text(), QStringLiteral("当前设置：每年农历润四月初二提醒"));
+        w.ComboBox1->setCurrentIndex(1);
+        w.SaveActionExecute();
+        QCOMPARE(m.dialogs.texts(), QStringList());
+        QCOMPARE(m.query().State(), TDataSetState::dsBrowse);
+        QCOMPARE(m.stored(QStringLiteral("张三"), QStringLiteral("BMonth")), QStringLiteral("-4"));
+        QCOMPARE(m.stored(QStringLiteral("张三"), QStringLiteral("BDay")), QStringLiteral("2"));
+        QCOMPARE(m.stored(QStringLiteral("张三"), QStringLiteral("FGregorian")), QStringLiteral("0"));
+        QCOMPARE(m.stored(QStringLiteral("张三"), QStringLiteral("EMail2")), QStringLiteral("女"));
+        QCOMPARE(m.stored(QStringLiteral("张三"), QStringLiteral("TelNum1")), QStringLiteral("  +86-139  "));
+        QCOMPARE(w.gridModel()->cellText(m.rowNamed(QStringLiteral("张三")), ColMonth), QStringLiteral("润4"));
+        QVERIFY(w.SaveButton->isHidden());
+    }
+
+    // A record whose date cannot be shown gets an empty picker, even right after a record
+    // with a good date, and saving its other fields leaves its stored date alone.
+    void unshowableDateIsNeverOverwritten_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("day");
+        QTest::addColumn<bool>("gregorian");
+        QTest::newRow("zero day") << 2001 << 3 << 0 << true;
+        QTest::newRow("31 April") << 2001 << 4 << 31 << true;
+        QTest::newRow("lunar month 13") << 2001 << 13 << 1 << false;
+    }
+    void unshowableDateIsNeverOverwritten()
+    {
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(int, day);
+        QFETCH(bool, gregorian);
+        Manager m({Person(QStringLiteral("好"), 1990, 5, 17), Person(QStringLiteral("坏"), year, month, day, gregorian)});
+        TMainF& w = *m.window;
+        m.selectRow(m.rowNamed(QStringLiteral("好")));
+        QVERIFY(!w.VekDatePicker1->IsNull());
+        m.selectRow(m.rowNamed(QStringLiteral("坏")));
+        QVERIFY(w.VekDatePicker1->IsNull());
+        w.Edit2->setText(QStringLiteral("139"));
+        w.RadioButton1->click();
+        w.SaveActionExecute();
+        QCOMPARE(m.dialogs.texts(), QStringList());
+        QCOMPARE(m.stored(QStringLiteral("坏"), QStringLiteral("TelNum1")), QStringLiteral("139"));
+        QCOMPARE(m.stored(QStringLiteral("坏"), QStringLiteral("BYear")), QString::number(year));
+        QCOMPARE(m.stored(QStringLiteral("坏"), QStringLiteral("BMonth")), QString::number(month));
+        QCOMPARE(m.stored(QStringLiteral("坏"), QStringLiteral("BDay")), QString::number(day));
+        QCOMPARE(m.stored(QStringLiteral("坏"), QStringLiteral("FGregorian")), gregorian ? QStringLiteral("-1")
+                                                                                       : QStringLiteral("0"));
+    }
+
+    void titleClicksToggleTheSortAndSurviveARestart()
+    {
+        Manager m(kThree);
+        TMainF& w = *m.window;
+        QHeaderView* header = w.DBGrid1->horizontalHeader();
+        const QStringList expected = {QStringLiteral("年▲"), QStringLiteral("年▼"), QStringLiteral("年▲")};
+        for (const QString& title : expected) {
+            emit header->sectionClicked(ColYear);
+            QCOMPARE(w.gridModel()->headerData(ColYear, Qt::Horizontal).toString(), title);
+            QCOMPARE(w.gridModel()->headerData(ColName, Qt::Horizontal).toString(), QStringLiteral("姓名"));
+        }
+        QCOMPARE(w.gridModel()->cellText(0, ColYear), QStringLiteral("1985"));
+        emit header->sectionClicked(ColAge); // ignored
+        emit header->sectionClicked(ColPhone);
+        QCOMPARE(w.gridModel()->sortColumn(), int(ColYear));
+
+        TAppSettings reread;
+        reread.ReadFromRegistry();
+        QCOMPARE(reread.orderindex, int(ColYear));
+        QCOMPARE(reread.orderasc, true);
+        reread.DBFileName = m.settings.DBFileName;
+        TDM1 dm(reread);
+        QVERIFY(dm.LoadDB(QString(), QString()));
+        TMainF again(dm);
+        QCOMPARE(again.gridModel()->headerData(ColYear, Qt::Horizontal).toString(), QStringLiteral("年▲"));
+        QCOMPARE(again.gridModel()->cellText(0, ColYear), QStringLiteral("1985"));
+    }
+
+    void searchBarFiltersOnlyWhileShown()
+    {
+        Manager m(kThree);
+        TMainF& w = *m.window;
+        w.Edit1->setText(QStringLiteral("K'"));
+        QCOMPARE(w.gridModel()->rowCount(), 3); // hidden bar: no effect
+        QVERIFY(w.Label1hint->isHidden());
+        w.SearchActionExecute();
+        QVERIFY(w.searchBarShown());
+        QCOMPARE(w.gridModel()->rowCount(), 1);
+        QCOMPARE(w.gridModel()->cellText(0, ColName), QStringLiteral("王五"));
+        QCOMPARE(w.StatusPanels[1]->text(), QStringLiteral("当前记录数:1"));
+        w.Edit1->setText(QStringLiteral("%"));
+        QCOMPARE(w.gridModel()->rowCount(), 0); // a wildcard character matches only itself
+        w.Edit1->setText(QStringLiteral("138"));
+        QCOMPARE(w.gridModel()->rowCount(), 1);
+        w.Edit1->clear();
+        QVERIFY(!w.Label1hint->isHidden());
+        QCOMPARE(w.gridModel()->rowCount(), 3);
+        w.Edit1->setText(QStringLiteral("李"));
+        w.SearchActionExecute();
+        QVERIFY(!w.searchBarShown());
+        QVERIFY(w.SearchPanel->isHidden());
+        QCOMPARE(w.gridModel()->rowCount(), 3);
+        QCOMPARE(m.dialogs.texts(), QStringList());
+    }
+
+    void recentViewUsesTheDueQuery()
+    {
+        // Today 2024-03-15; 张三 (5-17) is not due, 赵 (3-18) is.
+        Manager m({Person(QStringLiteral("张三"), 1990, 5, 17)});
+        TMainF& w = *m.window;
+        w.RecentAction->trigger();
+        QVERIFY(w.RecentAction->isChecked());
+        QCOMPARE(m.dialogs.texts(), QStringList{QStringLiteral("最近没有人过生日！")});
+        QCOMPARE(w.gridModel()->rowCount(), 0);
+        w.RecentAction->trigger();
+        QCOMPARE(w.gridModel()->rowCount(), 1);
+
+        Manager due({Person(QStringLiteral("张三"), 1990, 5, 17), Person(QStringLiteral("赵"), 1990, 3, 18)});
+        due.window->RecentAction->trigger();
+        QCOMPARE(due.dialogs.texts(), QStringList());
+        QCOMPARE(due.window->gridModel()->rowCount(), 1);
+        QCOMPARE(due.window->gridModel()->cellText(0, ColName), QStringLiteral("赵"));
+    }
+
+    void newRecordStoresPointsHistoryAndLeapMonth()
+    {
+        Manager m(kThree);
+        TMainF& w = *m.window;
+        w.FCaled = true;
+        whenModal<TNewBthDayF>([](TNewBthDayF* d) {
+            QCOMPARE(d->windowTitle(), QStringLiteral("添加新生日"));
+            QCOMPARE(d->VekDatePicker1->Date(), QDate(1999, 3, 15));
+            QCOMPARE(d->ComboBox1->currentText(), QStringLiteral("不关心"));
+            QCOMPARE(d->Label13->text(), QStringLiteral("当前设置：每年阳历3月15日提醒"));
+            d->Edit1a->setText(QStringLiteral("孙七"));
+            d->RadioButton2->click();
+            d->VekDatePicker1->SetDate(QDate(2020, 5, 23));
+            d->Edit4->setText(QStringLiteral("100"));
+            d->Memo1->setPlainText(QStringLiteral("老客户"));
+            d->Button1->click();
+        });
+        w.NewActionExecute();
+        QCOMPARE(m.dialogs.texts(), QStringList());
+        QCOMPARE(m.count(), 4);
+        QCOMPARE(m.stored(QStringLiteral("孙七"), QStringLiteral("accountvalue")), QStringLiteral("100"));
+        QCOMPARE(m.stored(QStringLiteral("孙七"), QStringLiteral("FCaption")),
+                 QStringLiteral("老客户\r\n2024-3-15 10:30 消费100分"));
+        QCOMPARE(m.stored(QStringLiteral("孙七"), QStringLiteral("BMonth")), QStringLiteral("-4"));
+        QVERIFY(!w.FCaled);
+        QCOMPARE(w.Edit1a->text(), QStringLiteral("孙七")); // the new record is current
+        QCOMPARE(w.StatusPanels[1]->text(), QStringLiteral("当前记录数:4"));
+        QCOMPARE(w.gridModel()->cellText(w.DBGrid1->currentIndex().row(), ColMonth), QStringLiteral("润4"));
+    }
+
+    void newRecordWithAnExistingNameAsksFirst()
+    {
+        Manager m(kThree);
+        whenModal<TNewBthDayF>([](TNewBthDayF* d) {
+            d->Edit1a->setText(QStringLiteral("张三"));
+            d->Button1->click();
+        });
+        m.dialogs.answer(Dialogs::Answer::No);
+        m.window->NewActionExecute();
+        QCOMPARE(m.dialogs.texts(), QStringList{QStringLiteral("张三已经存在，确认要添加吗?")});
+        QCOMPARE(m.count(), 3);
+    }
+
+    void newRecordDialogChecks_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("points");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("kind");
+        const int info = int(Dialogs::Kind::Information);
+        QTest::newRow("no name") << QString() << QString() << QString() << QStringLiteral("请填写姓名。") << info;
+        QTest::newRow("space between digits") << QStringLiteral("a") << QStringLiteral("138 0") << QString()
+                                              << QStringLiteral("号码格式错误!") << info;
+        QTest::newRow("points not a number") << QStringLiteral("a") << QStringLiteral(" 138 ")
+                                             << QStringLiteral("abc") << QStringLiteral("积分输入错误！") << info;
+        QTest::newRow("points zero") << QStringLiteral("a") << QString() << QStringLiteral("0")
+                                     << QStringLiteral("积分必须大于0!") << int(Dialogs::Kind::Plain);
+        QTest::newRow("points negative") << QStringLiteral("a") << QString() << QStringLiteral("-5")
+                                         << QStringLiteral("积分必须大于0!") << int(Dialogs::Kind::Plain);
+    }
+    void newRecordDialogChecks()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, phone);
+        QFETCH(QString, points);
+        QFETCH(QString, message);
+        QFETCH(int, kind);
+        ScriptedDialogs dialogs;
+        TNewBthDayF d;
+        d.Edit1a->setText(name);
+        d.telnumEdit->setText(phone);
+        d.Edit4->setText(points);
+        d.Button1Click();
+        QCOMPARE(dialogs.texts(), QStringList{message});
+        QCOMPARE(int(dialogs.calls().first().kind), kind);
+        QCOMPARE(d.result(), int(QDialog::Rejected)); // still open, not accepted
+    }
+
+    void deleteWorksOnlyFromTheGrid()
+    {
+        Manager m(kThree);
+        TMainF& w = *m.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        m.selectRow(m.rowNamed(QStringLiteral("王五")));
+        w.Edit1a->setFocus();
+        QTRY_VERIFY(w.Edit1a->hasFocus());
+        w.DelAction->trigger();
+        QCOMPARE(m.count(), 3);
+        QCOMPARE(m.dialogs.texts(), QStringList());
+
+        w.DBGrid1->setFocus();
+        QTRY_VERIFY(w.DBGrid1->hasFocus());
+        w.FCaled = true;
+        m.dialogs.answer(Dialogs::Answer::No);
+        w.DelAction->trigger();
+        QCOMPARE(m.count(), 3);
+        m.dialogs.answer(Dialogs::Answer::Yes);
+        w.DelAction->trigger();
+        const QString question = QStringLiteral("你选择了删除\"王五\"的记录，记录删除后无法恢复，确认要删除吗?");
+        QCOMPARE(m.dialogs.texts(), (QStringList{question, question}));
+        QCOMPARE(m.count(), 2);
+        QCOMPARE(m.stored(QStringLiteral("王五"), QStringLiteral("IID")), QString());
+        QVERIFY(!w.FCaled);
+        QCOMPARE(w.gridModel()->rowCount(), 2);
+        QCOMPARE(w.StatusPanels[1]->text(), QStringLiteral("当前记录数:2"));
+        QCOMPARE(w.Edit1a->text(), w.gridModel()->cellText(w.DBGrid1->currentIndex().row(), ColName));
+    }
+
+    void batchDeleteRemovesOnlyTheShownTickedRows()
+    {
+        Manager m(kThree);
+        TMainF& w = *m.window;
+        w.SearchActionExecute();
+        w.Edit1->setText(QStringLiteral("三")); // 张三 only
+        QCOMPARE(w.gridModel()->rowCount(), 1);
+        {
+            Tmulti_select_form form(*m.dm, w.gridModel());
+            form.show();
+            QCOMPARE(form.windowTitle(), QStringLiteral("批量删除窗口"));
+            QCOMPARE(form.model()->rowCount(), 1);
+            form.Button2Click();
+            QCOMPARE(form.model()->checkedCount(), 1);
+            m.dialogs.answer(Dialogs::Answer::Yes);
+            form.Button3Click();
+            QVERIFY(form.deletedAny());
+        }
+        QCOMPARE(m.dialogs.texts(), QStringList{QStringLiteral("记录删除后无法恢复，确认要删除吗?")});
+        QCOMPARE(m.count(), 2);
+        QCOMPARE(m.stored(QStringLiteral("张三"), QStringLiteral("IID")), QString());
+        QCOMPARE(w.gridModel()->rowCount(), 0);
+    }
+
+    void batchWindowStartsWithoutTicksAndInverts()
+    {
+        Manager m(kThree);
+        TMainF& w = *m.window;
+        {
+            Tmulti_select_form form(*m.dm, w.gridModel());
+            form.show();
+            form.DBGrid1CellClick(form.model()->index(0, MultiSelectModel::ColName));
+            QCOMPARE(form.model()->checkedCount(), 1);
+            form.Button1Click(); // invert: the other two
+            QCOMPARE(form.model()->checkedCount(), 2);
+            QVERIFY(!form.model()->checkedAt(0));
+        }
+        Tmulti_select_form again(*m.dm, w.gridModel());
+        again.show();
+        QCOMPARE(again.model()->rowCount(), 3);
+        QCOMPARE(again.model()->checkedCount(), 0);
+        // Rows appear in the main grid's order.
+        for (int r = 0; r < 3; ++r)
+            QCOMPARE(again.model()->data(again.model()->index(r, MultiSelectModel::ColName)).toString(),
+                     w.gridModel()->cellText(r, ColName));
+    }
+
+    void closeQueryAsksAboutTheEditedRecord_data()
+    {
+        QTest::addColumn<Dialogs::Answer>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QString>("storedPhone");
+        QTest::newRow("cancel stays") << Dialogs::Answer::Cancel << false << QStringLiteral("13800000000");
+        QTest::newRow("yes saves") << Dialogs::Answer::Yes << true << QStringLiteral("111");
+        QTest::newRow("no drops") << Dialogs::Answer::No << true << QStringLiteral("13800000000");
+    }
+    void closeQueryAsksAboutTheEditedRecord()
+    {
+        QFETCH(Dialogs::Answer, answer);
+        QFETCH(bool, closes);
+        QFETCH(QString, storedPhone);
+        Manager m(kThree);
+        m.settings.lastsaverecordcount = 3;
+        TMainF& w = *m.window;
+        m.selectRow(m.rowNamed(QStringLiteral("张三")));
+        w.Edit2->setText(QStringLiteral("111"));
+        m.dialogs.answer(answer);
+        QCOMPARE(w.close(), closes);
+        QCOMPARE(m.dialogs.texts(), QStringList{QStringLiteral("您修改了记录，保存吗?")});
+        QCOMPARE(m.dialogs.calls().first().kind, Dialogs::Kind::Question);
+        QCOMPARE(w.m_closing, closes);
+        QCOMPARE(m.stored(QStringLiteral("张三"), QStringLiteral("TelNum1")), storedPhone);
+    }
+
+    void closeQuerySuggestsABackupFromTwoRecordsApart_data()
+    {
+        QTest::addColumn<int>("lastSaved");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("one fewer") << 2 << false;
+        QTest::newRow("one more") << 4 << false;
+        QTest::newRow("two fewer") << 1 << true;
+        QTest::newRow("two more") << 5 << true;
+    }
+    void closeQuerySuggestsABackupFromTwoRecordsApart()
+    {
+        QFETCH(int, lastSaved);
+        QFETCH(bool, asked);
+        Manager m(kThree);
+        m.settings.lastsaverecordcount = lastSaved;
+        int exports = 0;
+        m.window->SaveAllToAction = [&exports]() { ++exports; };
+        m.dialogs.answer(Dialogs::Answer::Yes);
+        QVERIFY(m.window->close());
+        const QString question =
+            QStringLiteral("为了您的数据安全,Brivano建议您进行一次数据备份(最好备份到比较安全的地方),确认吗?");
+        QCOMPARE(m.dialogs.texts(), asked ? QStringList{question} : QStringList());
+        QCOMPARE(exports, asked ? 1 : 0);
+    }
+
+    void sigtermClosesThroughTheCloseQuery()
+    {
+        Manager m(kThree);
+        m.settings.lastsaverecordcount = 3;
+        TMainF& w = *m.window;
+        SigTermWatcher watcher;
+        QVERIFY(watcher.installed());
+        QObject::connect(&watcher, &SigTermWatcher::terminateRequested, &w, &QWidget::close);
+        w.show();
+        m.selectRow(0);
+        w.Edit2->setText(QStringLiteral("222"));
+        m.dialogs.answer(Dialogs::Answer::Cancel);
+        std::raise(SIGTERM);
+        QTRY_COMPARE(m.dialogs.texts(), QStringList{QStringLiteral("您修改了记录，保存吗?")});
+        QVERIFY(w.isVisible()); // cancelled: still open
+        m.dialogs.answer(Dialogs::Answer::No);
+        std::raise(SIGTERM);
+        QTRY_VERIFY(!w.isVisible());
+        QVERIFY(w.m_closing);
+    }
+
+    // A file the program may not write: saving fails, the rights are repaired, and the
+    // typed values reach the file instead of being lost.
+    void saveIntoAReadOnlyFileRepairsAndKeepsTheTyping()
+    {
+        if (::geteuid() == 0)
+            QSKIP("file modes do not stop the superuser from writing");
+        Manager m(kThree, true);
+        QVERIFY(m.opened);
+        TMainF& w = *m.window;
+        m.selectRow(m.rowNamed(QStringLiteral("张三")));
+        w.Edit2->setText(QStringLiteral("555"));
+        w.SaveActionExecute();
+        const QStringList texts = m.dialogs.texts();
+        QVERIFY2(!texts.isEmpty() && texts.first().startsWith(QStringLiteral("保存记录失败：")),
+                 qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY(texts.contains(QStringLiteral("检测到数据库文件权限异常，将以管理员模式进行进行修复，请注意点击允许执行！")));
+        QCOMPARE(m.stored(QStringLiteral("张三"), QStringLiteral("TelNum1")), QStringLiteral("555"));
+        QCOMPARE(m.query().State(), TDataSetState::dsBrowse);
+        QCOMPARE(w.Edit2->text(), QStringLiteral("555"));
+    }
+
+    // Another program holds the write lock past the busy time-out: the save fails with a
+    // clear message, the edit and the typed values stay, and a later save stores them.
+    void saveWhileAnotherProgramHoldsTheLockKeepsTheEdit()
+    {
+        Manager m(kThree);
+        m.dm->TotalADOConnection.BusyTimeoutMs = 50;
+        QVERIFY(m.dm->LoadDB(QString(), QString()));
+        TMainF& w = *m.window;
+        m.selectRow(m.rowNamed(QStringLiteral("张三")));
+        w.Edit2->setText(QStringLiteral("777"));
+        TADOConnection other;
+        other.Open(m.settings.DBFileName, QString());
+        other.Execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        w.SaveActionExecute();
+        QCOMPARE(m.dialogs.calls().size(), 1);
+        QVERIFY(m.dialogs.texts().first().startsWith(QStringLiteral("保存记录失败：")));
+        QCOMPARE(m.dialogs.calls().first().kind, Dialogs::Kind::Error);
+        QCOMPARE(m.query().State(), TDataSetState::dsEdit);
+        QCOMPARE(w.Edit2->text(), QStringLiteral("777"));
+        // Moving away and answering Yes fails the same way: the move stops on the record.
+        m.dialogs.answer(Dialogs::Answer::Yes);
+        m.selectRow(m.rowNamed(QStringLiteral("王五")));
+        QCOMPARE(w.Edit1a->text(), QStringLiteral("张三"));
+        QCOMPARE(w.gridModel()->cellText(w.DBGrid1->currentIndex().row(), ColName), QStringLiteral("张三"));
+        QCOMPARE(m.query().State(), TDataSetState::dsEdit);
+        other.Execute(QStringLiteral("COMMIT"));
+        w.SaveActionExecute();
+        QCOMPARE(m.query().State(), TDataSetState::dsBrowse);
+        QCOMPARE(m.stored(QStringLiteral("张三"), QStringLiteral("TelNum1")), QStringLiteral("777"));
+    }
+
+    void aboutBoxNamesTheBuiltVersion()
+    {
+        QCOMPARE(TaboutFormVersion(), QStringLiteral("Brivano V") + QStringLiteral(BRIVANO_VERSION));
+    }
+
+private:
+    static QString TaboutFormVersion();
+};
+
+#include "manager/TaboutForm.h"
+
+QString MainWindowTest::TaboutFormVersion()
+{
+    return TaboutForm::VersionLine();
+}
+
+BRIVANO_QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
