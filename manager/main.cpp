@@ -94,9 +94,9 @@ int runManager()
         auto mainForm = std::make_unique<TMainF>(*dm);
         SigTermWatcher sigterm;
         QObject::connect(&sigterm, &SigTermWatcher::terminateRequested, mainForm.get(), &QWidget::close);
-        mainForm->show();
         if (!TestService(kServiceTestTimeoutMs))
             AskStartService();
+        mainForm->show();
         QApplication::exec();
         mainForm.reset(); // the window and its workers go before the data module
     }

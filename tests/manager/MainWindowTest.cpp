@@ -11,10 +11,14 @@
 #include "manager/TNewBthDayF.h"
 #include "manager/Tmulti_select_form.h"
 #include "manager/controls/TVekDatePicker.h"
+#include "common/settings/LogPaths.h"
 #include "platform/Clock.h"
+#include "platform/SingleInstance.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -643,6 +647,24 @@ private slots:
         w.SaveActionExecute();
         QCOMPARE(m.query().State(), TDataSetState::dsBrowse);
         QCOMPARE(m.stored(QStringLiteral("张三"), QStringLiteral("TelNum1")), QStringLiteral("777"));
+    }
+
+    // A second manager ends at once, shows nothing and leaves a line in the log.
+    void secondManagerEndsAtOnce()
+    {
+        const SingleInstance first(QStringLiteral("nvkmgr"));
+        QVERIFY(first.acquired());
+        QProcess second;
+        QElapsedTimer timer;
+        timer.start();
+        second.start(QStringLiteral(BRIVANO_BIN_DIR "/BrivdeskP"), {});
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY2(timer.elapsed() < 10000, "the second instance should not wait for anything");
+        QFile log(ManagerLogPath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("mgr is already running one instance,so exit."));
     }
 
     void aboutBoxNamesTheBuiltVersion()
