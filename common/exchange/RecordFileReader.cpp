@@ -19,23 +19,47 @@ constexpr int ShownLineChars = 200;
 class Fields
 {
 public:
-    Fields(const QByteArray& line, char separator) : m_parts(line.split(separator)) {}
+    static constexpr qsizetype Known = 16; // more than any layout has
 
-    QByteArray at(qsizetype k) const
+    Fields(const QByteArray& line, char separator) : m_line(line)
     {
-        if (m_parts.size() < 2 || k >= m_parts.size())
-            return QByteArray();
-        return m_parts.at(k);
+        qsizetype from = 0;
+        for (;;) {
+            const qsizetype at = line.indexOf(separator, from);
+            if (m_count < Known)
+                m_start[m_count] = from;
+            ++m_count;
+            if (at < 0) {
+                if (m_count <= Known)
+                    m_end[m_count - 1] = line.size();
+                break;
+            }
+            if (m_count <= Known)
+                m_end[m_count - 1] = at;
+            from = at + 1;
+            if (m_count > Known)
+                break; // later fields are never asked for
+        }
     }
-    bool hasSeparator() const { return m_parts.size() > 1; }
+
+    QByteArrayView at(qsizetype k) const
+    {
+        if (m_count < 2 || k >= m_count || k >= Known)
+            return QByteArrayView();
+        return QByteArrayView(m_line).sliced(m_start[k], m_end[k] - m_start[k]);
+    }
+    bool hasSeparator() const { return m_count > 1; }
 
 private:
-    QList<QByteArray> m_parts;
+    QByteArrayView m_line;
+    qsizetype m_count = 0;
+    qsizetype m_start[Known] = {};
+    qsizetype m_end[Known] = {};
 };
 
-bool containsTrue(const QByteArray& field)
+bool containsTrue(QByteArrayView field)
 {
-    return field.toUpper().contains("TRUE");
+    return field.toByteArray().toUpper().contains("TRUE");
 }
 
 enum class VersionKind { Number, TooLarge, NotANumber };
@@ -305,7 +329,7 @@ bool RecordFileReader::continueNote(TPersonInfoRecord& record)
     record.Gregorian = false;
     while (readLine(line)) {
         const Fields f(line, RecordLineCodec::NtdSeparator);
-        const QByteArray part = f.hasSeparator() ? f.at(0) : line;
+        const QByteArrayView part = f.hasSeparator() ? f.at(0) : QByteArrayView(line);
         noteBytes += part.size() + 2;
         if (noteBytes > MaxLineBytes) {
             m_failed = true;
@@ -335,12 +359,12 @@ void RecordFileReader::parseCsv(const QByteArray& line, TPersonInfoRecord& recor
     record.accountvalue = escapedText(f.at(9));
 }
 
-QString RecordFileReader::text(const QByteArray& bytes)
+QString RecordFileReader::text(QByteArrayView bytes)
 {
     return RecordLineCodec::decodeText(bytes, &m_replaced);
 }
 
-QString RecordFileReader::escapedText(const QByteArray& bytes)
+QString RecordFileReader::escapedText(QByteArrayView bytes)
 {
     return RecordLineCodec::unescape(text(bytes));
 }

@@ -3,6 +3,7 @@
 #include "common/database/TPersonInfoRecord.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFile>
 #include <QString>
 
@@ -59,8 +60,8 @@ private:
     void parseNtd(const QByteArray& line, TPersonInfoRecord& record);
     bool continueNote(TPersonInfoRecord& record);
     void parseCsv(const QByteArray& line, TPersonInfoRecord& record);
-    QString text(const QByteArray& bytes);
-    QString escapedText(const QByteArray& bytes);
+    QString text(QByteArrayView bytes);
+    QString escapedText(QByteArrayView bytes);
 
     std::unique_ptr<QFile> m_file;
     QIODevice* m_device = nullptr;

@@ -26,12 +26,9 @@ bool RecordFileWriter::add(const BirthdayRow& row)
 {
     if (m_failed)
         return false;
-    const QByteArray line =
-        m_csv ? RecordLineCodec::csvLine(row, &m_replaced) : RecordLineCodec::ntdLine(row, &m_replaced);
-    if (!m_file.write(line))
-        return fail();
+    m_pending += m_csv ? RecordLineCodec::csvLine(row, &m_replaced) : RecordLineCodec::ntdLine(row, &m_replaced);
     ++m_written;
-    return true;
+    return m_pending.size() < PendingBytes || flush();
 }
 
 bool RecordFileWriter::finish()
@@ -40,9 +37,20 @@ bool RecordFileWriter::finish()
         m_file.commit(); // only drops the temporary file
         return false;
     }
+    if (!flush())
+        return false;
     if (!m_file.commit())
         return fail();
     return true;
+}
+
+bool RecordFileWriter::flush()
+{
+    if (m_pending.isEmpty())
+        return true;
+    const bool ok = m_file.write(m_pending);
+    m_pending.clear();
+    return ok || fail();
 }
 
 QString RecordFileWriter::doneMessage() const

@@ -27,11 +27,16 @@ public:
     QString doneMessage() const;
 
 private:
+    // Lines are gathered and written in blocks of about this size.
+    static constexpr qsizetype PendingBytes = 64 * 1024;
+
+    bool flush();
     bool fail();
 
     QString m_fileName;
     bool m_csv;
     ExchangeFile m_file;
+    QByteArray m_pending;
     int m_written = 0;
     int m_replaced = 0;
     bool m_failed = false;

@@ -15,7 +15,7 @@ bool isAscii(const QString& text)
     return true;
 }
 
-bool isAscii(const QByteArray& bytes)
+bool isAscii(QByteArrayView bytes)
 {
     for (char c : bytes) {
         if (static_cast<unsigned char>(c) >= 0x80)
@@ -84,10 +84,20 @@ QString RecordLineCodec::escape(const QString& text, bool csv)
     // The same result as replacing, in this order, the separator by the full-width comma,
     // "\" by "\\", CR LF by LF and LF by "\n". The ".ntd" separator 0xFF is a byte no GBK
     // text holds, so only the CSV comma needs replacing.
-    QString out;
-    out.reserve(text.size() + 8);
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype first = 0;
+    while (first < n) {
+        const QChar c = text.at(first);
+        if (c == u'\\' || c == u'\n' || c == u'\r' || (csv && c == u','))
+            break;
+        ++first;
+    }
+    if (first == n)
+        return text; // nothing to escape: share the text
+    QString out;
+    out.reserve(n + 8);
+    out.append(QStringView(text).left(first));
+    for (qsizetype i = first; i < n; ++i) {
         const QChar c = text.at(i);
         if (csv && c == u',') {
             out.append(FullWidthComma);
@@ -181,12 +191,12 @@ QByteArray RecordLineCodec::encodeText(const QString& text, int* replaced)
     return bytes;
 }
 
-QString RecordLineCodec::decodeText(const QByteArray& bytes, int* replaced)
+QString RecordLineCodec::decodeText(QByteArrayView bytes, int* replaced)
 {
     if (isAscii(bytes))
         return QString::fromLatin1(bytes);
     int count = 0;
-    QString text = Gbk::decode(bytes, &count);
+    QString text = Gbk::decode(bytes.toByteArray(), &count);
     if (replaced)
         *replaced += count;
     return text;

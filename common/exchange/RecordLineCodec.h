@@ -3,6 +3,7 @@
 #include "common/exchange/BirthdayRow.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -40,5 +41,5 @@ public:
 
     // GBK for text; plain ASCII is copied without a conversion.
     static QByteArray encodeText(const QString& text, int* replaced);
-    static QString decodeText(const QByteArray& bytes, int* replaced);
+    static QString decodeText(QByteArrayView bytes, int* replaced);
 };
