@@ -8,9 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <fcntl.h>
 #include <iconv.h>
@@ -110,10 +108,22 @@ void read(benchmark::State& state, bool csv)
     state.SetItemsProcessed(state.iterations() * Records);
 }
 
-void BM_WriteNtd(benchmark::State& state) { write(state, false); }
-void BM_WriteCsv(benchmark::State& state) { write(state, true); }
-void BM_ReadNtd(benchmark::State& state) { read(state, false); }
-void BM_ReadCsv(benchmark::State& state) { read(state, true); }
+void BM_WriteNtd(benchmark::State& state)
+{
+    write(state, false);
+}
+void BM_WriteCsv(benchmark::State& state)
+{
+    write(state, true);
+}
+void BM_ReadNtd(benchmark::State& state)
+{
+    read(state, false);
+}
+void BM_ReadCsv(benchmark::State& state)
+{
+    read(state, true);
+}
 
 void floorWrite(benchmark::State& state, bool sync)
 {
@@ -131,8 +141,14 @@ void floorWrite(benchmark::State& state, bool sync)
     state.SetBytesProcessed(state.iterations() * d.ntdBytes.size());
 }
 
-void BM_FloorWrite(benchmark::State& state) { floorWrite(state, false); }
-void BM_FloorWriteSync(benchmark::State& state) { floorWrite(state, true); }
+void BM_FloorWrite(benchmark::State& state)
+{
+    floorWrite(state, false);
+}
+void BM_FloorWriteSync(benchmark::State& state)
+{
+    floorWrite(state, true);
+}
 
 void floorIconv(benchmark::State& state, const char* to, const char* from, const QByteArray& source)
 {
@@ -152,7 +168,10 @@ void floorIconv(benchmark::State& state, const char* to, const char* from, const
     state.SetItemsProcessed(state.iterations() * Records);
 }
 
-void BM_FloorIconvToGbk(benchmark::State& state) { floorIconv(state, "CP936", "UTF-8", data().utf8Text); }
+void BM_FloorIconvToGbk(benchmark::State& state)
+{
+    floorIconv(state, "CP936", "UTF-8", data().utf8Text);
+}
 
 void BM_FloorIconvFromGbk(benchmark::State& state)
 {

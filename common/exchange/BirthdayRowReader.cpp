@@ -4,8 +4,9 @@
 
 BirthdayRowReader::BirthdayRowReader(TADOQuery& query) : m_query(query)
 {
-    static const char* const names[Count] = {"FName",    "BYear",   "BMonth",  "BDay",   "FCaption", "FGregorian",
-                                             "TelNum1",  "TelNum2", "EMail1",  "EMail2", "cardnum",  "accountvalue"};
+    static const char* const names[Count] = {"FName",    "BYear",      "BMonth",  "BDay",
+                                             "FCaption", "FGregorian", "TelNum1", "TelNum2",
+                                             "EMail1",   "EMail2",     "cardnum", "accountvalue"};
     for (int c = 0; c < Count; ++c)
         m_index[c] = query.FieldIndex(QString::fromLatin1(names[c]));
 }

@@ -15,7 +15,22 @@ public:
     BirthdayRow read() const;
 
 private:
-    enum Column { Name, Year, Month, Day, Caption, Gregorian, Tel1, Tel2, Mail1, Mail2, Card, Points, Count };
+    enum Column
+    {
+        Name,
+        Year,
+        Month,
+        Day,
+        Caption,
+        Gregorian,
+        Tel1,
+        Tel2,
+        Mail1,
+        Mail2,
+        Card,
+        Points,
+        Count
+    };
 
     QString text(Column c) const;
     std::optional<int> integer(Column c) const;

@@ -5,7 +5,6 @@
 #include "common/exchange/RecordLineCodec.h"
 
 #include <QFileInfo>
-
 #include <cstring>
 
 namespace {
@@ -62,7 +61,12 @@ bool containsTrue(QByteArrayView field)
     return field.toByteArray().toUpper().contains("TRUE");
 }
 
-enum class VersionKind { Number, TooLarge, NotANumber };
+enum class VersionKind
+{
+    Number,
+    TooLarge,
+    NotANumber
+};
 
 // The number between the first "=" and the next "=" (or the end of the line). Digits only,
 // with an optional sign and blanks around them; a number too long for an int is still a

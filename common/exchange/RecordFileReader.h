@@ -6,7 +6,6 @@
 #include <QByteArrayView>
 #include <QFile>
 #include <QString>
-
 #include <memory>
 
 class QIODevice;
@@ -19,13 +18,19 @@ class QIODevice;
 class RecordFileReader
 {
 public:
-    enum class OpenResult {
+    enum class OpenResult
+    {
         Ok,
         Missing,    // "文件不存在!" was shown
         TooNew,     // the version message was shown
         Unreadable, // the file exists but cannot be opened; nothing was shown
     };
-    enum class ReadResult { Record, End, Error };
+    enum class ReadResult
+    {
+        Record,
+        End,
+        Error
+    };
 
     // Longest line (and longest note continued over lines) read; longer is a format error.
     static constexpr qsizetype MaxLineBytes = 8 * 1024 * 1024;

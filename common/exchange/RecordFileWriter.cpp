@@ -26,7 +26,8 @@ bool RecordFileWriter::add(const BirthdayRow& row)
 {
     if (m_failed)
         return false;
-    m_pending += m_csv ? RecordLineCodec::csvLine(row, &m_replaced) : RecordLineCodec::ntdLine(row, &m_replaced);
+    m_pending +=
+        m_csv ? RecordLineCodec::csvLine(row, &m_replaced) : RecordLineCodec::ntdLine(row, &m_replaced);
     ++m_written;
     return m_pending.size() < PendingBytes || flush();
 }

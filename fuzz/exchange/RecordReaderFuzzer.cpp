@@ -6,7 +6,6 @@
 #include "common/exchange/RecordFileReader.h"
 
 #include <QBuffer>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,7 +18,10 @@ public:
     qint64 step = 1;
 
 protected:
-    qint64 readData(char* data, qint64 maxSize) override { return QBuffer::readData(data, qMin(maxSize, step)); }
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        return QBuffer::readData(data, qMin(maxSize, step));
+    }
 };
 
 } // namespace

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QList>
 #include <QString>
-
 #include <ostream>
 
 inline QByteArray fixture(const char* name)
@@ -71,8 +70,8 @@ inline QList<BirthdayRow> fixtureRows()
 }
 
 // A person record as the reader gives it; texts not named stay empty.
-inline TPersonInfoRecord person(const QString& name, const QString& year, const QString& month, const QString& day,
-                                bool gregorian, const QString& note)
+inline TPersonInfoRecord person(const QString& name, const QString& year, const QString& month,
+                                const QString& day, bool gregorian, const QString& note)
 {
     TPersonInfoRecord r;
     r.name = name;
@@ -90,5 +89,6 @@ inline void PrintTo(const TPersonInfoRecord& r, std::ostream* os)
     *os << "{" << r.name.toStdString() << "|" << r.Year.toStdString() << "|" << r.Month.toStdString() << "|"
         << r.Day.toStdString() << "|" << (r.Gregorian ? "T" : "F") << "|" << r.Captiona.toStdString() << "|"
         << r.telnum1.toStdString() << "|" << r.TelNum2.toStdString() << "|" << r.EMail1.toStdString() << "|"
-        << r.email2.toStdString() << "|" << r.cardnum.toStdString() << "|" << r.accountvalue.toStdString() << "}";
+        << r.email2.toStdString() << "|" << r.cardnum.toStdString() << "|" << r.accountvalue.toStdString()
+        << "}";
 }

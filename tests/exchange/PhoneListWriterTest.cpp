@@ -1,10 +1,10 @@
+#include "common/exchange/PhoneListWriter.h"
+
 #include "ExchangeTestSupport.h"
 #include "common/dialogs/Dialogs.h"
-#include "common/exchange/PhoneListWriter.h"
 #include "platform/Gbk.h"
 
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,14 +31,30 @@ QList<PhoneCase> phoneCases()
     const PhoneEntry shortNo{QStringLiteral("丁"), QStringLiteral("87654321")};
     const PhoneEntry broken{QStringLiteral("戊"), QStringLiteral("139\r\n0")};
     return {
-        {"repeated and missing numbers", {a, none, a2}, false, "13800138000\r\n",
-         QStringLiteral("导出完成！一共导出1个电话号码记录\r另外，有部分人员没有电话号码\r1个号码由于重复而被忽略")},
-        {"a short number is the example", {a, shortNo}, false, "13800138000\r\n87654321\r\n",
-         QStringLiteral("导出完成！一共导出2个电话号码记录\r且有些电话号码可能不是手机号码，例如：丁:87654321\r")},
-        {"CSV lines end with a comma", {shortNo, a}, true, "87654321,\r\n13800138000,\r\n",
-         QStringLiteral("导出完成！一共导出2个电话号码记录\r且有些电话号码可能不是手机号码，例如：丁:87654321\r")},
-        {"CR LF inside a number becomes LF", {broken}, false, "139\n0\r\n",
-         QStringLiteral("导出完成！一共导出1个电话号码记录\r且有些电话号码可能不是手机号码，例如：戊:139\n0\r")},
+        {"repeated and missing numbers",
+         {a, none, a2},
+         false,
+         "13800138000\r\n",
+         QStringLiteral(
+             "导出完成！一共导出1个电话号码记录\r另外，有部分人员没有电话号码\r1个号码由于重复而被忽略")},
+        {"a short number is the example",
+         {a, shortNo},
+         false,
+         "13800138000\r\n87654321\r\n",
+         QStringLiteral(
+             "导出完成！一共导出2个电话号码记录\r且有些电话号码可能不是手机号码，例如：丁:87654321\r")},
+        {"CSV lines end with a comma",
+         {shortNo, a},
+         true,
+         "87654321,\r\n13800138000,\r\n",
+         QStringLiteral(
+             "导出完成！一共导出2个电话号码记录\r且有些电话号码可能不是手机号码，例如：丁:87654321\r")},
+        {"CR LF inside a number becomes LF",
+         {broken},
+         false,
+         "139\n0\r\n",
+         QStringLiteral(
+             "导出完成！一共导出1个电话号码记录\r且有些电话号码可能不是手机号码，例如：戊:139\n0\r")},
         {"nobody", {}, false, "", QStringLiteral("导出完成！一共导出0个电话号码记录\r")},
     };
 }
@@ -77,7 +93,10 @@ TEST(WriteReminderPhoneList, GroupsTodayAndComingUnderTheirHeadings)
     const QList<ReminderCase> cases = {
         {"both groups", {a}, {b}, false, today + "\r\n13800138000\r\n\r\n" + coming + "\r\n13900139000\r\n"},
         {"nothing today", {}, {b}, false, coming + "\r\n13900139000\r\n"},
-        {"a number of today and of the coming days", {a}, {b, a}, false,
+        {"a number of today and of the coming days",
+         {a},
+         {b, a},
+         false,
          today + "\r\n13800138000\r\n\r\n" + coming + "\r\n13900139000\r\n"},
         {"today without numbers", {none}, {b}, false, today + "\r\n" + coming + "\r\n13900139000\r\n"},
         {"CSV", {a}, {b}, true, today + ",\r\n13800138000,\r\n,\r\n" + coming + ",\r\n13900139000,\r\n"},
@@ -101,8 +120,8 @@ TEST(WriteReminderPhoneList, CountsPeopleOfBothListsForMissingNumbers)
     QString message;
     ASSERT_TRUE(WriteReminderPhoneList({a}, {a}, dir.filePath(QStringLiteral("r.txt")), false, message));
     EXPECT_EQ(message, QStringLiteral("导出完成！一共导出1个电话号码记录\r\r1个号码由于重复而被忽略"));
-    ASSERT_TRUE(WriteReminderPhoneList({a}, {{QStringLiteral("乙"), QString()}}, dir.filePath(QStringLiteral("s.txt")),
-                                       false, message));
+    ASSERT_TRUE(WriteReminderPhoneList({a}, {{QStringLiteral("乙"), QString()}},
+                                       dir.filePath(QStringLiteral("s.txt")), false, message));
     EXPECT_EQ(message, QStringLiteral("导出完成！一共导出1个电话号码记录\r另外，有部分人员没有电话号码"));
 }
 

@@ -7,7 +7,6 @@
 #include "common/settings/TAppSettings.h"
 
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,14 +31,15 @@ protected:
     {
         auto orNull = [](const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); };
         TParameters p;
-        for (const QVariant& v : {QVariant(r.name), QVariant(*r.year), QVariant(*r.month), QVariant(*r.day),
-                                  orNull(r.caption), QVariant(r.gregorian ? -1 : 0), orNull(r.telNum1),
-                                  orNull(r.telNum2), orNull(r.email1), orNull(r.email2), orNull(r.cardNum),
-                                  QVariant(r.accountValue.toInt())})
+        for (const QVariant& v :
+             {QVariant(r.name), QVariant(*r.year), QVariant(*r.month), QVariant(*r.day), orNull(r.caption),
+              QVariant(r.gregorian ? -1 : 0), orNull(r.telNum1), orNull(r.telNum2), orNull(r.email1),
+              orNull(r.email2), orNull(r.cardNum), QVariant(r.accountValue.toInt())})
             p.append({QString(), v});
         m_dm.TotalADOConnection.Execute(
-            QStringLiteral("INSERT INTO BirthDay(FName, BYear, BMonth, BDay, FCaption, FGregorian, TelNum1, TelNum2, "
-                           "EMail1, EMail2, cardnum, accountvalue) VALUES(?,?,?,?,?,?,?,?,?,?,?,?)"),
+            QStringLiteral(
+                "INSERT INTO BirthDay(FName, BYear, BMonth, BDay, FCaption, FGregorian, TelNum1, TelNum2, "
+                "EMail1, EMail2, cardnum, accountvalue) VALUES(?,?,?,?,?,?,?,?,?,?,?,?)"),
             p);
     }
 
@@ -91,7 +91,8 @@ TEST_F(QueryExport, FailureKeepsTheHookAndShowsTheMessage)
     QString message;
     const QString target = path("missing/x.ntd");
     EXPECT_FALSE(WriteRecordFile(m_dm, m_dm.RecordQuery, target, message, false));
-    EXPECT_EQ(m_dialogs.texts(), QStringList{QStringLiteral("不好意思，创建文件“") + target + QStringLiteral("”失败！")});
+    EXPECT_EQ(m_dialogs.texts(),
+              QStringList{QStringLiteral("不好意思，创建文件“") + target + QStringLiteral("”失败！")});
     EXPECT_TRUE(static_cast<bool>(m_dm.OnTableScroll));
 }
 

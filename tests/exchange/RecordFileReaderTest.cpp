@@ -1,12 +1,12 @@
+#include "common/exchange/RecordFileReader.h"
+
 #include "ExchangeTestSupport.h"
 #include "common/dialogs/Dialogs.h"
-#include "common/exchange/RecordFileReader.h"
 #include "common/exchange/RecordFileWriter.h"
 
 #include <QBuffer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,24 +81,25 @@ QList<VersionCase> versionCases()
                                   QStringLiteral("30"), false, QStringLiteral("c:\\d"));
     li.TelNum2 = QStringLiteral("0755-1");
     li.accountvalue = QStringLiteral("0");
-    TPersonInfoRecord wangV0 = withPhone(person(QStringLiteral("王五"), QStringLiteral("2000"), QStringLiteral("1"),
-                                                QStringLiteral("2"), true, QStringLiteral("a\\nb")),
-                                         QStringLiteral("139"), QStringLiteral("3"));
+    TPersonInfoRecord wangV0 =
+        withPhone(person(QStringLiteral("王五"), QStringLiteral("2000"), QStringLiteral("1"),
+                         QStringLiteral("2"), true, QStringLiteral("a\\nb")),
+                  QStringLiteral("139"), QStringLiteral("3"));
     wangV0.TelNum2 = QStringLiteral("p\r\nq");
-    const TPersonInfoRecord zhao = person(QStringLiteral("赵六"), QStringLiteral("1970"), QStringLiteral("12"),
-                                          QStringLiteral("1"), true, QStringLiteral("line one\r\nline two\r\nline three"));
-    const TPersonInfoRecord qian = withPhone(person(QStringLiteral("钱七"), QStringLiteral("1960"), QStringLiteral("3"),
-                                                    QStringLiteral("4"), false, QStringLiteral("a\\nb")),
-                                             QStringLiteral("138"), QStringLiteral("5"));
-    const TPersonInfoRecord wangV2 = withPhone(person(QStringLiteral("王五"), QStringLiteral("2000"),
-                                                      QStringLiteral("1"), QStringLiteral("2"), true,
-                                                      QStringLiteral("a\r\nb")),
-                                               QStringLiteral("139"), QString());
+    const TPersonInfoRecord zhao =
+        person(QStringLiteral("赵六"), QStringLiteral("1970"), QStringLiteral("12"), QStringLiteral("1"),
+               true, QStringLiteral("line one\r\nline two\r\nline three"));
+    const TPersonInfoRecord qian =
+        withPhone(person(QStringLiteral("钱七"), QStringLiteral("1960"), QStringLiteral("3"),
+                         QStringLiteral("4"), false, QStringLiteral("a\\nb")),
+                  QStringLiteral("138"), QStringLiteral("5"));
+    const TPersonInfoRecord wangV2 =
+        withPhone(person(QStringLiteral("王五"), QStringLiteral("2000"), QStringLiteral("1"),
+                         QStringLiteral("2"), true, QStringLiteral("a\r\nb")),
+                  QStringLiteral("139"), QString());
     return {
-        {"v3_two_records.ntd", 3, {zhang, li}},
-        {"two_records.csv", 0, {zhang, li}},
-        {"v0_no_header.ntd", 0, {wangV0}},
-        {"v1_continued_note.ntd", 1, {zhao, qian}},
+        {"v3_two_records.ntd", 3, {zhang, li}},     {"two_records.csv", 0, {zhang, li}},
+        {"v0_no_header.ntd", 0, {wangV0}},          {"v1_continued_note.ntd", 1, {zhao, qian}},
         {"v2_with_empty_records.ntd", 2, {wangV2}},
     };
 }
@@ -124,7 +125,10 @@ public:
     explicit ChoppyBuffer(qint64 step) : m_step(step) {}
 
 protected:
-    qint64 readData(char* data, qint64 maxSize) override { return QBuffer::readData(data, qMin(maxSize, m_step)); }
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        return QBuffer::readData(data, qMin(maxSize, m_step));
+    }
 
 private:
     qint64 m_step;
@@ -170,7 +174,13 @@ TEST(RecordFileReader, MissingFileIsReportedAndReadsNothing)
 
 TEST(RecordFileReader, HeaderWithoutANumberIsReadAsVersionZero)
 {
-    const QByteArray file = Header + "00x3\r\n" + "A\xFF" "1\xFF" "2\xFF" "3\xFF" "n\\n\xFF" "True\xFF\r\n";
+    const QByteArray file = Header + "00x3\r\n" +
+                            "A\xFF"
+                            "1\xFF"
+                            "2\xFF"
+                            "3\xFF"
+                            "n\\n\xFF"
+                            "True\xFF\r\n";
     const ReadOutcome out = readBytesAs(file, false);
     EXPECT_EQ(out.version, 0);
     ASSERT_EQ(out.records.size(), 1);
@@ -179,11 +189,17 @@ TEST(RecordFileReader, HeaderWithoutANumberIsReadAsVersionZero)
 
 TEST(RecordFileReader, CalendarFieldIsGregorianOnlyWhenItSaysTrue)
 {
-    const QList<QPair<QByteArray, bool>> cases = {
-        {"False", false}, {"0", false}, {"", false}, {"true", true}, {"TRUE", true}, {"-1", false}};
+    const QList<QPair<QByteArray, bool>> cases = {{"False", false}, {"0", false},   {"", false},
+                                                  {"true", true},   {"TRUE", true}, {"-1", false}};
     for (const auto& [flag, gregorian] : cases) {
         SCOPED_TRACE(flag.toStdString());
-        const ReadOutcome out = readBytesAs(Header + "3\r\nA\xFF" "1\xFF" "2\xFF" "3\xFF\xFF" + flag + "\xFF\r\n", false);
+        const ReadOutcome out = readBytesAs(Header +
+                                                "3\r\nA\xFF"
+                                                "1\xFF"
+                                                "2\xFF"
+                                                "3\xFF\xFF" +
+                                                flag + "\xFF\r\n",
+                                            false);
         ASSERT_EQ(out.records.size(), 1);
         EXPECT_EQ(out.records[0].Gregorian, gregorian);
     }
@@ -199,10 +215,18 @@ TEST(RecordFileReader, CsvDatesInEveryWrittenForm)
         const char* day;
     };
     const QList<Case> cases = {
-        {"1990-05-07", "1990", "5", "7"}, {"1990/5/7", "1990", "5", "7"}, {"1990.5.7", "1990", "5", "7"},
-        {"19900507", "1990", "5", "7"},   {"1990-\xC8\xF2" "05-07", "1990", "-5", "7"},
-        {"1990/\xC8\xF2" "5/7", "1990", "-5", "7"},
-        {"1990-ab-", "1990", "0", "0"},   {"199", "199", "0", "0"},
+        {"1990-05-07", "1990", "5", "7"},
+        {"1990/5/7", "1990", "5", "7"},
+        {"1990.5.7", "1990", "5", "7"},
+        {"19900507", "1990", "5", "7"},
+        {"1990-\xC8\xF2"
+         "05-07",
+         "1990", "-5", "7"},
+        {"1990/\xC8\xF2"
+         "5/7",
+         "1990", "-5", "7"},
+        {"1990-ab-", "1990", "0", "0"},
+        {"199", "199", "0", "0"},
         {"1990-99999999999-1", "1990", "0", "1"},
     };
     for (const Case& c : cases) {
@@ -294,19 +318,30 @@ QList<BadInput> badInputs()
     QRandomGenerator random(20240501);
     for (char& c : binary)
         c = char(random.generate() & 0xFF);
-    const QByteArray longLine = "A\xFF" + QByteArray(1024 * 1024, 'x') + "\xFF" "1\xFF\r\n";
+    const QByteArray longLine = "A\xFF" + QByteArray(1024 * 1024, 'x') +
+                                "\xFF"
+                                "1\xFF\r\n";
     return {
         {"empty file", QByteArray()},
         {"header only", Header + "0003\r\n"},
         {"header without line end", Header + "0003"},
         {"binary", binary},
         {"one-megabyte line", Header + "0003\r\n" + longLine + longLine},
-        {"UTF-8 instead of GBK", Header + "0003\r\n" + QStringLiteral("张三").toUtf8() + "\xFF" "1\xFF\r\n"},
-        {"lone CR", Header + "0003\r" + "A\xFF" "1\r" "\xFF\r\r"},
+        {"UTF-8 instead of GBK", Header + "0003\r\n" + QStringLiteral("张三").toUtf8() +
+                                     "\xFF"
+                                     "1\xFF\r\n"},
+        {"lone CR", Header + "0003\r" +
+                        "A\xFF"
+                        "1\r"
+                        "\xFF\r\r"},
         {"missing fields", Header + "0003\r\nA\r\nB\xFF\r\n\xFF\xFF\xFF\r\n"},
-        {"non-numeric fields", Header + "0003\r\nA\xFFyear\xFFmonth\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFFpoints\xFF\r\n"},
+        {"non-numeric fields",
+         Header + "0003\r\nA\xFFyear\xFFmonth\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFFpoints\xFF\r\n"},
         {"trailing backslash", Header + "0003\r\nA\\\xFF\xFF\xFF\xFF\\\r\n"},
-        {"version 1 note never ending", Header + "0001\r\nA\xFF" "1\xFF" "2\xFF" "3\xFFnote\r\nmore\r\n"},
+        {"version 1 note never ending", Header + "0001\r\nA\xFF"
+                                                 "1\xFF"
+                                                 "2\xFF"
+                                                 "3\xFFnote\r\nmore\r\n"},
     };
 }
 
@@ -319,8 +354,8 @@ TEST(RecordFileReader, BadInputEndsCleanly)
             const ReadOutcome out = readBytesAs(c.bytes, csv);
             EXPECT_FALSE(out.error);
             for (const TPersonInfoRecord& r : out.records)
-                EXPECT_FALSE(r.name.isEmpty() && r.Year.isEmpty() && r.telnum1.isEmpty() && r.Captiona.isEmpty() &&
-                             (r.Month.isEmpty() || r.Month == QStringLiteral("0")) &&
+                EXPECT_FALSE(r.name.isEmpty() && r.Year.isEmpty() && r.telnum1.isEmpty() &&
+                             r.Captiona.isEmpty() && (r.Month.isEmpty() || r.Month == QStringLiteral("0")) &&
                              (r.Day.isEmpty() || r.Day == QStringLiteral("0")));
         }
     }
@@ -376,8 +411,10 @@ TEST(RecordFileReader, BadInputKeepsWhatCanBeRead)
 
 TEST(RecordFileReader, ALineBeyondTheLimitIsAFormatErrorNamingIt)
 {
-    const QByteArray huge = Header + "0003\r\nB\xFF" "1\xFF\r\n" + "C" +
-                            QByteArray(RecordFileReader::MaxLineBytes + 10, 'y');
+    const QByteArray huge = Header +
+                            "0003\r\nB\xFF"
+                            "1\xFF\r\n" +
+                            "C" + QByteArray(RecordFileReader::MaxLineBytes + 10, 'y');
     QBuffer buffer;
     buffer.setData(huge);
     buffer.open(QIODevice::ReadOnly);
@@ -395,7 +432,13 @@ TEST(RecordFileReader, ReadsAFiftyMegabyteFile)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(Header + "0003\r\n");
-    const QByteArray line = "N\xFF" "1990\xFF" "5\xFF" "7\xFF" + QByteArray(1000, 'n') + "\xFF" "True\xFF\r\n";
+    const QByteArray line = "N\xFF"
+                            "1990\xFF"
+                            "5\xFF"
+                            "7\xFF" +
+                            QByteArray(1000, 'n') +
+                            "\xFF"
+                            "True\xFF\r\n";
     const int lines = 50 * 1024 * 1024 / int(line.size());
     for (int i = 0; i < lines; ++i)
         f.write(line);

@@ -1,14 +1,13 @@
+#include "common/exchange/RecordFileWriter.h"
+
 #include "ExchangeTestSupport.h"
 #include "common/dialogs/Dialogs.h"
-#include "common/exchange/RecordFileWriter.h"
 #include "common/exchange/RecordLineCodec.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -37,7 +36,8 @@ TEST_P(RecordFileLayout, MatchesTheHandMadeFileByteForByte)
 }
 
 INSTANTIATE_TEST_SUITE_P(Exchange, RecordFileLayout,
-                         ::testing::Values(WriteCase{"v3_two_records.ntd", false}, WriteCase{"two_records.csv", true}));
+                         ::testing::Values(WriteCase{"v3_two_records.ntd", false},
+                                           WriteCase{"two_records.csv", true}));
 
 TEST(RecordFileWriter, EmptyExportWritesOnlyTheHeaderOrNothing)
 {
@@ -49,7 +49,8 @@ TEST(RecordFileWriter, EmptyExportWritesOnlyTheHeaderOrNothing)
     ASSERT_TRUE(WriteRecordRows({}, ntd, message, false));
     EXPECT_EQ(message, QStringLiteral("导出完成！一共导出0个人的生日记录"));
     ASSERT_TRUE(WriteRecordRows({}, csv, message, true));
-    EXPECT_EQ(readBytes(ntd), QByteArray("FILEVER(\xBD\xFB\xD6\xB9\xD0\xDE\xB8\xC4\xB4\xCB\xD0\xD0!) =0003\r\n"));
+    EXPECT_EQ(readBytes(ntd),
+              QByteArray("FILEVER(\xBD\xFB\xD6\xB9\xD0\xDE\xB8\xC4\xB4\xCB\xD0\xD0!) =0003\r\n"));
     EXPECT_TRUE(QFile::exists(csv));
     EXPECT_EQ(readBytes(csv), QByteArray());
 }
@@ -92,9 +93,15 @@ TEST(RecordLineCodec, WritesFieldsThatUsedToGoOutRawEscaped)
     row.email2 = QStringLiteral("\\");
     row.cardNum = QStringLiteral("1,2");
     row.accountValue = QStringLiteral("7");
-    EXPECT_EQ(RecordLineCodec::csvLine(row), QByteArray("n,--,,False,138\\n139,,a\xA3\xAC" "b,\\\\,1\xA3\xAC" "2,7,\r\n"));
-    EXPECT_EQ(RecordLineCodec::ntdLine(row),
-              QByteArray("n\xFF\xFF\xFF\xFF\xFF" "False\xFF" "138\\n139\xFF\xFF" "a,b\xFF\\\\\xFF" "1,2\xFF" "7\xFF\r\n"));
+    EXPECT_EQ(RecordLineCodec::csvLine(row), QByteArray("n,--,,False,138\\n139,,a\xA3\xAC"
+                                                        "b,\\\\,1\xA3\xAC"
+                                                        "2,7,\r\n"));
+    EXPECT_EQ(RecordLineCodec::ntdLine(row), QByteArray("n\xFF\xFF\xFF\xFF\xFF"
+                                                        "False\xFF"
+                                                        "138\\n139\xFF\xFF"
+                                                        "a,b\xFF\\\\\xFF"
+                                                        "1,2\xFF"
+                                                        "7\xFF\r\n"));
 }
 
 TEST(RecordLineCodec, CsvDatePadsMonthAndDayAndMarksLeapMonths)
@@ -130,8 +137,11 @@ TEST(RecordFileWriter, ReplacesWhatGbkCannotHoldAndSaysSo)
     QString message;
     const QString path = dir.filePath(QStringLiteral("r.ntd"));
     ASSERT_TRUE(WriteRecordRows({row}, path, message, false));
-    EXPECT_TRUE(readBytes(path).endsWith(QByteArray("A?B\xFF\xFF\xFF\xFF?\xFF" "False\xFF\xFF\xFF\xFF\xFF\xFF\xFF\r\n")));
-    EXPECT_EQ(message, QStringLiteral("导出完成！一共导出1个人的生日记录\r注意：有2个字符无法用GBK编码保存，已替换为“?”"));
+    EXPECT_TRUE(readBytes(path).endsWith(QByteArray("A?B\xFF\xFF\xFF\xFF?\xFF"
+                                                    "False\xFF\xFF\xFF\xFF\xFF\xFF\xFF\r\n")));
+    EXPECT_EQ(
+        message,
+        QStringLiteral("导出完成！一共导出1个人的生日记录\r注意：有2个字符无法用GBK编码保存，已替换为“?”"));
 }
 
 TEST(RecordFileWriter, ReplacesAnExistingFileOnlyWhenComplete)
