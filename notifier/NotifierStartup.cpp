@@ -9,11 +9,11 @@ namespace NotifierStartup {
 
 namespace {
 
-void PassRunTimeToService(const QDateTime& runTime)
+void PassRunTimeToService(const QDateTime& runTime, bool mayAsk)
 {
     if (TestService(5000))
         notifydaemon_time(runTime);
-    else
+    else if (mayAsk)
         AskStartService();
 }
 
@@ -40,7 +40,7 @@ QDateTime NextRunTime(const QDateTime& now)
     return now.addSecs(360 * 60);
 }
 
-void checkandnotifydaemon()
+void checkandnotifydaemon(bool mayAsk)
 {
     NotifierLog::beginSection();
     NotifierLog::info("checkandnotifydaemon <-");
@@ -50,7 +50,7 @@ void checkandnotifydaemon()
     const QTime t = runTime.time();
     NotifierLog::info("checkandnotifydaemon(),notifydatetime:%d-%d-%d %d:%d:%d", d.year(), d.month(), d.day(),
                       t.hour(), t.minute(), t.second());
-    PassRunTimeToService(runTime);
+    PassRunTimeToService(runTime, mayAsk);
     NotifierLog::endSection("checkandnotifydaemon()");
 }
 

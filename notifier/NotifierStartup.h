@@ -20,7 +20,8 @@ ReminderMode ReminderModeOf(bool haspsw, int NoNotifyNoPsw);
 QDateTime NextRunTime(const QDateTime& now);
 
 // Tells the service when to start the notifier again (six hours from now), or offers to
-// start the service when it does not answer.
-void checkandnotifydaemon();
+// start the service when it does not answer. A run that was asked to close (SIGTERM)
+// passes the time but shows no prompt (mayAsk false).
+void checkandnotifydaemon(bool mayAsk = true);
 
 } // namespace NotifierStartup

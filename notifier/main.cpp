@@ -18,6 +18,7 @@
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 
@@ -110,7 +111,13 @@ int main(int argc, char* argv[])
     }
     QDir().mkpath(QFileInfo(settings->absoluteDBFileName()).absolutePath());
 
+    // SIGTERM closes the reminder window (connected when it exists). Without one it ends
+    // any box on screen, so that a stop request never waits for a click.
     TCloseSignal closeSignal;
+    QObject::connect(&closeSignal, &TCloseSignal::closeRequested, &app, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->done(QDialog::Rejected);
+    });
     const ReminderMode mode = NotifierStartup::ReminderModeOf(settings->haspsw, settings->NoNotifyNoPsw);
     if (mode == ReminderMode::None) {
         settings.reset();
@@ -124,7 +131,7 @@ int main(int argc, char* argv[])
         if (dm.LoadDB(settings->psw, QString())) {
             reachedDueQuery = RunReminder(dm, *settings, mode, onDemand, closeSignal);
             if (reachedDueQuery)
-                NotifierStartup::checkandnotifydaemon();
+                NotifierStartup::checkandnotifydaemon(!closeSignal.requested());
         }
     }
     Dialogs::install(nullptr);
