@@ -8,6 +8,7 @@
 #include "common/services/ServiceControl.h"
 #include "common/settings/ERegistryException.h"
 #include "common/settings/TAppSettings.h"
+#include "common/settings/TRegistryEx.h"
 #include "manager/RecordColumns.h"
 #include "manager/RecordGridDelegate.h"
 #include "manager/RecordGridModel.h"
@@ -268,10 +269,38 @@ QWidget* TMainF::buildPanel()
     return panel;
 }
 
+QString TMainF::placementKey() const
+{
+    return m_settings.RegistryKey + QStringLiteral("\\FormPlacement");
+}
+
+void TMainF::restorePlacement()
+{
+    resize(980, 640);
+    TRegistryEx reg;
+    if (!reg.OpenKeyReadOnly(placementKey()))
+        return;
+    if (const auto saved = reg.ReadBinaryData(QStringLiteral("MainF")))
+        restoreGeometry(*saved);
+}
+
+void TMainF::savePlacement()
+{
+    try {
+        TRegistryEx reg;
+        if (!reg.OpenKey(placementKey(), true))
+            return;
+        reg.WriteBinaryData(QStringLiteral("MainF"), saveGeometry());
+        reg.CloseKey();
+    } catch (const ERegistryException&) {
+        // The window opens at its default place next time.
+    }
+}
+
 void TMainF::FormCreate()
 {
     Edit4->setReadOnly(m_settings.m_total_count_readonly);
-    resize(980, 640);
+    restorePlacement();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect work = screen->availableGeometry();
         resize(std::min(width(), work.width()), std::min(height(), work.height()));
@@ -712,7 +741,7 @@ void TMainF::updatequery(const QString& name, TOrderbyType orderby)
     } catch (const EDatabaseError& e) {
         reportDatabaseError(e);
     }
-    applySort();
+    // The grid re-read and sorted the rows when the query opened.
     OnTableScroll(q);
 }
 
@@ -923,5 +952,6 @@ void TMainF::closeEvent(QCloseEvent* event)
     }
     m_closing = true;
     m_closeAccepted = true;
+    savePlacement();
     event->accept();
 }

@@ -131,6 +131,9 @@ private:
     void buildListPage();
     QWidget* buildPanel();
     void FormCreate();
+    QString placementKey() const;
+    void restorePlacement();
+    void savePlacement();
     void hookDataModule();
     void unhookDataModule();
 

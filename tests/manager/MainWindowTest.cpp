@@ -9,6 +9,7 @@
 #include "manager/SigTermWatcher.h"
 #include "manager/TMainF.h"
 #include "manager/TNewBthDayF.h"
+#include "manager/TaboutForm.h"
 #include "manager/Tmulti_select_form.h"
 #include "manager/controls/TVekDatePicker.h"
 #include "common/settings/LogPaths.h"
@@ -667,21 +668,35 @@ private slots:
         QVERIFY(log.readAll().contains("mgr is already running one instance,so exit."));
     }
 
-    void aboutBoxNamesTheBuiltVersion()
+    void aboutBoxNamesTheBuiltVersionAndCentresItsButton()
     {
-        QCOMPARE(TaboutFormVersion(), QStringLiteral("Brivano V") + QStringLiteral(BRIVANO_VERSION));
+        TaboutForm about;
+        QCOMPARE(about.windowTitle(), QStringLiteral("关于 Brivano"));
+        QCOMPARE(about.Label2->text(), QStringLiteral("Brivano V") + QStringLiteral(BRIVANO_VERSION));
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        QCOMPARE(about.Button1->width(), 60);
+        QCOMPARE(about.Button1->x(), (about.width() - 60) / 2);
+        QCOMPARE(about.Button1->text(), QStringLiteral("确定(&O)"));
+        if (qEnvironmentVariableIsSet("BRIVANO_GRAB_DIR"))
+            about.grab().save(qEnvironmentVariable("BRIVANO_GRAB_DIR") + QStringLiteral("/about.png"));
     }
 
-private:
-    static QString TaboutFormVersion();
+    void windowPlacementSurvivesARestart()
+    {
+        QRect placed;
+        {
+            Manager m(kThree);
+            m.window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(m.window.get()));
+            m.window->resize(700, 500);
+            placed = m.window->geometry();
+            QVERIFY(m.window->close());
+        }
+        Manager again(kThree);
+        QCOMPARE(again.window->size(), placed.size());
+    }
 };
-
-#include "manager/TaboutForm.h"
-
-QString MainWindowTest::TaboutFormVersion()
-{
-    return TaboutForm::VersionLine();
-}
 
 BRIVANO_QTEST_MAIN(MainWindowTest)
 #include "MainWindowTest.moc"
