@@ -40,7 +40,9 @@ bool RunReminder(TDM1& dm, TAppSettings& settings, ReminderMode mode, bool onDem
 {
     TADOQuery startup(&dm.TotalADOConnection);
     try {
-        startup.SQL = QStringLiteral("SELECT * FROM BirthDay ");
+        // A probe that the table is there and readable. The query keeps every row it reads,
+        // and the due query reads the whole table anyway, so one row is enough here.
+        startup.SQL = QStringLiteral("SELECT * FROM BirthDay LIMIT 1");
         startup.Open();
         startup.Close();
     } catch (const EDatabaseError& e) {

@@ -1,0 +1,166 @@
+// Whole-process timing: from starting BrivalertP to its reminder page written and loaded,
+// with 100,000 people of whom 20 are due, against a bare Qt Widgets program showing one
+// window. Each iteration starts a fresh process and stops it with SIGTERM once the page
+// (or the floor program's marker) is there.
+
+#include "common/database/TDM1.h"
+#include "common/services/Lunar.h"
+#include "common/settings/TAppSettings.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <csignal>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kPeople = 100000;
+constexpr int kDue = 20;
+
+QTemporaryDir* g_home = nullptr;
+
+QString dataFolder()
+{
+    return g_home->path() + QStringLiteral("/share");
+}
+
+void pointHomeAt(const QString& root)
+{
+    qputenv("HOME", root.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (root + QStringLiteral("/share")).toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", (root + QStringLiteral("/run")).toLocal8Bit());
+    QDir().mkpath(root + QStringLiteral("/run"));
+    QFile::setPermissions(root + QStringLiteral("/run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// 20 Gregorian birthdays today; everybody else a Gregorian or lunar birthday a month or
+// more away, so the due query has the whole table to go through.
+void fillDatabase()
+{
+    TAppSettings settings;
+    settings.ReadFromRegistry();
+    QDir().mkpath(QFileInfo(settings.absoluteDBFileName()).absolutePath());
+    TDM1 dm(settings);
+    if (!dm.LoadDB(QString(), QString()))
+        throw std::runtime_error("database not created");
+    const QDate today = QDate::currentDate();
+    const LunarDate lunar = LunarOfDate(today);
+    TADOConnection& db = dm.TotalADOConnection;
+    db.BeginTrans();
+    const QString insert = QStringLiteral("INSERT INTO BirthDay (FName, BYear, BMonth, BDay, FGregorian, TelNum1, "
+                                          "FCaption) VALUES (:n, :y, :m, :d, :g, :t, :c)");
+    for (int i = 0; i < kPeople; ++i) {
+        int month = 0;
+        int day = 0;
+        bool gregorian = true;
+        if (i < kDue) {
+            month = today.month();
+            day = today.day();
+        } else if (i % 5 == 0) {
+            gregorian = false;
+            month = (lunar.month + 2 + i % 8) % 12 + 1; // two to nine lunar months away
+            day = 1 + i % 28;
+        } else {
+            const QDate other = today.addDays(40 + i % 280);
+            month = other.month();
+            day = other.day();
+        }
+        db.Execute(insert, {{QStringLiteral("n"), QStringLiteral("人%1").arg(i)},
+                            {QStringLiteral("y"), 1950 + i % 60},
+                            {QStringLiteral("m"), month},
+                            {QStringLiteral("d"), day},
+                            {QStringLiteral("g"), gregorian ? -1 : 0},
+                            {QStringLiteral("t"), QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0'))},
+                            {QStringLiteral("c"), QStringLiteral("备注%1").arg(i)}});
+    }
+    db.CommitTrans();
+}
+
+bool exists(const QByteArray& path)
+{
+    struct stat st;
+    return ::stat(path.constData(), &st) == 0;
+}
+
+// Starts `program`, waits for `marker` to appear, stops it; the seconds to the marker.
+double runUntil(const QByteArray& program, const QList<QByteArray>& args, const QByteArray& marker)
+{
+    ::unlink(marker.constData());
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.constData()));
+    for (const QByteArray& a : args)
+        argv.push_back(const_cast<char*>(a.constData()));
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, program.constData(), nullptr, nullptr, argv.data(), environ) != 0)
+        throw std::runtime_error("cannot start " + program.toStdString());
+    while (!exists(marker)) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            throw std::runtime_error(program.toStdString() + " ended before its page");
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return seconds;
+}
+
+QByteArray binary(const char* name)
+{
+    return (QCoreApplication::applicationDirPath() + QLatin1Char('/') + QString::fromLatin1(name)).toLocal8Bit();
+}
+
+void BM_BareWidgetsWindow(benchmark::State& state)
+{
+    const QByteArray marker = (g_home->path() + QStringLiteral("/floor.marker")).toLocal8Bit();
+    for (auto _ : state)
+        state.SetIterationTime(runUntil(binary("bench_notifier_floor"), {marker}, marker));
+}
+
+void BM_NotifierStartToPage(benchmark::State& state)
+{
+    const QByteArray page = (dataFolder() + QStringLiteral("/nvk2016/nvktmp.html")).toLocal8Bit();
+    for (auto _ : state)
+        state.SetIterationTime(runUntil(binary("BrivalertP"), {}, page));
+    state.counters["people"] = kPeople;
+    state.counters["due"] = kDue;
+}
+
+BENCHMARK(BM_BareWidgetsWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_NotifierStartToPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    home.setAutoRemove(qEnvironmentVariableIsEmpty("BRIVANO_BENCH_KEEP")); // keep the logs to look at
+    g_home = &home;
+    pointHomeAt(home.path());
+    QCoreApplication app(argc, argv);
+    fillDatabase();
+    ::benchmark::Initialize(&argc, argv);
+    ::benchmark::RunSpecifiedBenchmarks();
+    ::benchmark::Shutdown();
+    return 0;
+}
