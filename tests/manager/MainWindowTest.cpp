@@ -96,6 +96,17 @@ struct Manager
     bool opened = false;
 };
 
+// Screenshots for a person to look at, when BRIVANO_GRAB_DIR names a folder.
+void grabIfAsked(QWidget* w, const QString& file)
+{
+    if (!qEnvironmentVariableIsSet("BRIVANO_GRAB_DIR"))
+        return;
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w))
+        return;
+    w->grab().save(qEnvironmentVariable("BRIVANO_GRAB_DIR") + QLatin1Char('/') + file);
+}
+
 // Runs f on the modal dialog of type D as soon as it is shown.
 template <typename D, typename F>
 void whenModal(F f)
@@ -163,11 +174,10 @@ private slots:
         QCOMPARE(w.Edit4->text(), QStringLiteral("10"));
         QCOMPARE(w.gridModel()->cellText(m.rowNamed(QStringLiteral("李四")), ColMonth), QStringLiteral("润4"));
         QCOMPARE(m.query().State(), TDataSetState::dsBrowse);
-        if (qEnvironmentVariableIsSet("BRIVANO_GRAB_DIR")) {
-            w.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&w));
-            w.grab().save(qEnvironmentVariable("BRIVANO_GRAB_DIR") + QStringLiteral("/mainwindow.png"));
-        }
+        w.Edit2->setText(QStringLiteral("139"));
+        QCOMPARE(w.Label3->text(), QStringLiteral("当前设置：每年农历润四月初一提醒"));
+        grabIfAsked(&w, QStringLiteral("mainwindow.png"));
+        QCOMPARE(m.query().State(), TDataSetState::dsEdit);
     }
 
     void leavingAnEditedRowAsksToSave_data()
@@ -334,6 +344,7 @@ private slots:
         QCOMPARE(w.gridModel()->rowCount(), 1);
         QCOMPARE(w.gridModel()->cellText(0, ColName), QStringLiteral("王五"));
         QCOMPARE(w.StatusPanels[1]->text(), QStringLiteral("当前记录数:1"));
+        grabIfAsked(&w, QStringLiteral("search.png"));
         w.Edit1->setText(QStringLiteral("%"));
         QCOMPARE(w.gridModel()->rowCount(), 0); // a wildcard character matches only itself
         w.Edit1->setText(QStringLiteral("138"));
@@ -383,6 +394,7 @@ private slots:
             d->VekDatePicker1->SetDate(QDate(2020, 5, 23));
             d->Edit4->setText(QStringLiteral("100"));
             d->Memo1->setPlainText(QStringLiteral("老客户"));
+            grabIfAsked(d, QStringLiteral("newrecord.png"));
             d->Button1->click();
         });
         w.NewActionExecute();
@@ -678,8 +690,7 @@ private slots:
         QCOMPARE(about.Button1->width(), 60);
         QCOMPARE(about.Button1->x(), (about.width() - 60) / 2);
         QCOMPARE(about.Button1->text(), QStringLiteral("确定(&O)"));
-        if (qEnvironmentVariableIsSet("BRIVANO_GRAB_DIR"))
-            about.grab().save(qEnvironmentVariable("BRIVANO_GRAB_DIR") + QStringLiteral("/about.png"));
+        grabIfAsked(&about, QStringLiteral("about.png"));
     }
 
     void windowPlacementSurvivesARestart()
