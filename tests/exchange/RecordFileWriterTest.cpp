@@ -2,11 +2,13 @@
 
 #include "ExchangeTestSupport.h"
 #include "common/dialogs/Dialogs.h"
+#include "common/exchange/PhoneListWriter.h"
 #include "common/exchange/RecordLineCodec.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -202,21 +204,35 @@ private:
 
 TEST(RecordFileWriter, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("keep.csv"));
-    ASSERT_TRUE(writeBytes(path, QByteArray("previous export")));
     QList<BirthdayRow> rows;
-    for (int i = 0; i < 2000; ++i)
+    QList<PhoneEntry> phones;
+    for (int i = 0; i < 2000; ++i) {
         rows += fixtureRows();
-    ScriptedDialogs dialogs;
-    QString message;
-    {
-        FileSizeLimit limit(4096);
-        EXPECT_FALSE(WriteRecordRows(rows, path, message, true));
+        phones += PhoneEntry{QStringLiteral("甲"), QString::number(13800000000LL + i)};
     }
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("导出过程中有异常，写入文件失败！")});
-    EXPECT_EQ(readBytes(path), QByteArray("previous export"));
-    EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("keep.csv")});
+    const QList<std::function<bool(const QString&, QString&)>> writers = {
+        [&](const QString& path, QString& message) { return WriteRecordRows(rows, path, message, true); },
+        [&](const QString& path, QString& message) {
+            return WritePhoneEntries(phones, path, message, false);
+        },
+        [&](const QString& path, QString& message) {
+            return WriteReminderPhoneList(phones, phones, path, false, message);
+        },
+    };
+    for (const auto& write : writers) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("keep.csv"));
+        ASSERT_TRUE(writeBytes(path, QByteArray("previous export")));
+        ScriptedDialogs dialogs;
+        QString message;
+        {
+            FileSizeLimit limit(4096);
+            EXPECT_FALSE(write(path, message));
+        }
+        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("导出过程中有异常，写入文件失败！")});
+        EXPECT_EQ(readBytes(path), QByteArray("previous export"));
+        EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("keep.csv")});
+    }
 }
 
 } // namespace
