@@ -12,15 +12,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
-#include <sqlcipher/sqlite3.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <sqlcipher/sqlite3.h>
 #include <string>
 
 namespace {
@@ -59,13 +57,15 @@ void makeDatabase()
         std::abort();
     file.close();
     sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(plain).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_open_v2(QFile::encodeName(plain).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                    nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* ins = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO BirthDay(FName,BYear,BMonth,BDay,FGregorian,FCaption,TelNum1,TelNum2,EMail1,"
-                       "EMail2,cardnum,accountvalue) VALUES(?,?,?,?,?,?,?,?,?,?,?,?)",
-                       -1, &ins, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO BirthDay(FName,BYear,BMonth,BDay,FGregorian,FCaption,TelNum1,TelNum2,EMail1,"
+        "EMail2,cardnum,accountvalue) VALUES(?,?,?,?,?,?,?,?,?,?,?,?)",
+        -1, &ins, nullptr);
     for (int i = 0; i < kPeople; ++i) {
         const std::string name = nameOf(i), phone = "138" + std::to_string(10000000 + i);
         const bool gregorian = i % 3 != 0;
@@ -87,7 +87,8 @@ void makeDatabase()
     }
     sqlite3_finalize(ins);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    const std::string attach = "ATTACH DATABASE '" + QFile::encodeName(g_path).toStdString() + "' AS enc KEY '" + kKey + "'";
+    const std::string attach =
+        "ATTACH DATABASE '" + QFile::encodeName(g_path).toStdString() + "' AS enc KEY '" + kKey + "'";
     if (sqlite3_exec(db, attach.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_exec(db, "SELECT sqlcipher_export('enc')", nullptr, nullptr, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "cannot encrypt the bench database: %s\n", sqlite3_errmsg(db));
@@ -159,8 +160,8 @@ QString dueSql()
     dm.LoadDB(QString::fromUtf8(kKey), QString());
     const LunarDate l = LunarOfDate(kToday);
     dm.GetGSCLNBirthdayQuery(dm.TempADOQuery, QDateTime(kToday, QTime()), static_cast<unsigned short>(l.year),
-                             static_cast<unsigned>(l.month), static_cast<unsigned short>(l.day), l.leap, 5, QString(),
-                             QStringLiteral("BMonth,BDay"));
+                             static_cast<unsigned>(l.month), static_cast<unsigned short>(l.day), l.leap, 5,
+                             QString(), QStringLiteral("BMonth,BDay"));
     return dm.TempADOQuery.SQL;
 }
 
@@ -188,8 +189,8 @@ void BM_DueQuery(benchmark::State& state)
     TADOQuery q;
     for (auto _ : state) {
         dm.GetGSCLNBirthdayQuery(q, QDateTime(kToday, QTime()), static_cast<unsigned short>(l.year),
-                                 static_cast<unsigned>(l.month), static_cast<unsigned short>(l.day), l.leap, 5,
-                                 QString(), QStringLiteral("BMonth,BDay"));
+                                 static_cast<unsigned>(l.month), static_cast<unsigned short>(l.day), l.leap,
+                                 5, QString(), QStringLiteral("BMonth,BDay"));
         benchmark::DoNotOptimize(drainQuery(q));
     }
     state.counters["rows"] = q.RecordCount();
@@ -200,7 +201,8 @@ void BM_RawLookups(benchmark::State& state)
     sqlite3* db = openRaw();
     for (auto _ : state) {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT * FROM BirthDay WHERE FName=? ORDER BY IID", -1, &stmt, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(db, "SELECT * FROM BirthDay WHERE FName=? ORDER BY IID", -1, &stmt, nullptr) !=
+            SQLITE_OK)
             state.SkipWithError("raw lookup failed");
         int64_t sum = 0;
         for (int i = 0; i < kLookups; ++i) {

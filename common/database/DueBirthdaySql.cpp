@@ -22,8 +22,8 @@ QString gregorianCondition(const DueBirthdayWindow& w)
     QString g;
     if (w.last.year() - w.first.year() > 0) {
         if (m2 < m1 || (m2 == m1 && d2 < d1))
-            g = QStringLiteral("((ABS(BMonth)*70+BDay)<=") + k2 + QStringLiteral(" OR (ABS(BMonth)*70+BDay)>=") + k1 +
-                QStringLiteral(")");
+            g = QStringLiteral("((ABS(BMonth)*70+BDay)<=") + k2 +
+                QStringLiteral(" OR (ABS(BMonth)*70+BDay)>=") + k1 + QStringLiteral(")");
     } else {
         g = QStringLiteral("((ABS(BMonth)*70+BDay)>=") + k1 + QStringLiteral(")") +
             QStringLiteral(" AND ((ABS(BMonth)*70+BDay)<=") + k2 + QStringLiteral(")");
@@ -41,20 +41,22 @@ QString lunarRange(const DueBirthdayWindow& w, const QString& f)
     const QString s = num(lunarKey(w.lunarMonth1, w.lunarDay1, w.lunarLeap1));
     const QString e = num(lunarKey(w.lunarMonth2, w.lunarDay2, w.lunarLeap2));
     if (w.lunarYear2 - w.lunarYear1 > 0) {
-        const bool wraps = std::abs(w.lunarMonth2) < std::abs(w.lunarMonth1) ||
-                           (w.lunarLeap2 == w.lunarLeap1 && w.lunarMonth1 == w.lunarMonth2 && w.lunarDay1 > w.lunarDay2);
+        const bool wraps =
+            std::abs(w.lunarMonth2) < std::abs(w.lunarMonth1) ||
+            (w.lunarLeap2 == w.lunarLeap1 && w.lunarMonth1 == w.lunarMonth2 && w.lunarDay1 > w.lunarDay2);
         if (!wraps)
             return QString();
-        return QStringLiteral("(") + f + QStringLiteral("<=") + e + QStringLiteral(" OR ") + f + QStringLiteral(">=") + s +
-               QStringLiteral(")");
+        return QStringLiteral("(") + f + QStringLiteral("<=") + e + QStringLiteral(" OR ") + f +
+               QStringLiteral(">=") + s + QStringLiteral(")");
     }
-    return QStringLiteral("((") + f + QStringLiteral(">=") + s + QStringLiteral(") AND (") + f + QStringLiteral("<=") + e +
-           QStringLiteral("))");
+    return QStringLiteral("((") + f + QStringLiteral(">=") + s + QStringLiteral(") AND (") + f +
+           QStringLiteral("<=") + e + QStringLiteral("))");
 }
 
 } // namespace
 
-DueBirthdaySql BuildDueBirthdaySql(const DueBirthdayWindow& window, const QString& name, const QString& orderstr)
+DueBirthdaySql BuildDueBirthdaySql(const DueBirthdayWindow& window, const QString& name,
+                                   const QString& orderstr)
 {
     DueBirthdaySql out;
     QString w;
@@ -64,11 +66,12 @@ DueBirthdaySql BuildDueBirthdaySql(const DueBirthdayWindow& window, const QStrin
         QString l1 = lunarRange(window, QStringLiteral("(BMonth*70+BDay)"));
         if (!l1.isEmpty()) {
             l1 = QStringLiteral("(") + l1 + QStringLiteral(" AND (BMonth > 0)") + QStringLiteral(")");
-            const QString l2 = QStringLiteral("(") + lunarRange(window, QStringLiteral("(ABS(BMonth)*70+35+BDay)")) +
+            const QString l2 = QStringLiteral("(") +
+                               lunarRange(window, QStringLiteral("(ABS(BMonth)*70+35+BDay)")) +
                                QStringLiteral(" AND (BMonth < 0)") + QStringLiteral(")");
-            w += QStringLiteral(" OR ") + QStringLiteral("(((") + l1 + QStringLiteral(")") + QStringLiteral(" OR ") +
-                 QStringLiteral("(") + l2 + QStringLiteral(")") + QStringLiteral(")") +
-                 QStringLiteral(" AND (FGregorian=0)") + QStringLiteral(")");
+            w += QStringLiteral(" OR ") + QStringLiteral("(((") + l1 + QStringLiteral(")") +
+                 QStringLiteral(" OR ") + QStringLiteral("(") + l2 + QStringLiteral(")") +
+                 QStringLiteral(")") + QStringLiteral(" AND (FGregorian=0)") + QStringLiteral(")");
         }
     }
     if (!name.isEmpty()) {
@@ -78,8 +81,10 @@ DueBirthdaySql BuildDueBirthdaySql(const DueBirthdayWindow& window, const QStrin
         escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
         escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
         out.namePattern = QLatin1Char('%') + escaped + QLatin1Char('%');
-        const QString cond = QStringLiteral("(FName LIKE :name ESCAPE '\\' OR FCaption LIKE :name ESCAPE '\\')");
-        w = w.isEmpty() ? cond : QStringLiteral("(") + w + QStringLiteral(")") + QStringLiteral(" AND ") + cond;
+        const QString cond =
+            QStringLiteral("(FName LIKE :name ESCAPE '\\' OR FCaption LIKE :name ESCAPE '\\')");
+        w = w.isEmpty() ? cond
+                        : QStringLiteral("(") + w + QStringLiteral(")") + QStringLiteral(" AND ") + cond;
     }
     if (!w.isEmpty())
         w = QStringLiteral(" WHERE ") + w;

@@ -8,15 +8,15 @@
 // become key ranges, wrapping at the turn of the year.
 struct DueBirthdayWindow
 {
-    QDate first;     // Gregorian first day
-    QDate last;      // first + lvCountDays
+    QDate first; // Gregorian first day
+    QDate last;  // first + lvCountDays
     int lunarYear1 = 0, lunarMonth1 = 1, lunarDay1 = 1, lunarLeap1 = 0;
     int lunarYear2 = 0, lunarMonth2 = 1, lunarDay2 = 1, lunarLeap2 = 0;
 };
 
 struct DueBirthdaySql
 {
-    QString text;       // the statement; a name filter appears as :name
+    QString text;        // the statement; a name filter appears as :name
     QString namePattern; // "%" + name + "%" when a name was given, else empty
 };
 

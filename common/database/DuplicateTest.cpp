@@ -24,11 +24,13 @@ int DuplicateTest(const TPersonInfoRecord& stored, const TPersonInfoRecord& inco
     const bool cardsBothEmpty = stored.cardnum.trimmed().isEmpty() && incoming.cardnum.trimmed().isEmpty();
     const bool cardsEqual = !cardsBothEmpty && stored.cardnum == incoming.cardnum;
 
-    const bool samePerson = (namesEqual && (cardsEqual || phonesEqual)) || (datesEqual && (namesEqual || phonesEqual));
+    const bool samePerson =
+        (namesEqual && (cardsEqual || phonesEqual)) || (datesEqual && (namesEqual || phonesEqual));
     if (!samePerson)
         return 0;
     const bool identical = namesEqual && datesEqual && (phonesEqual || phonesBothEmpty) &&
-                           (cardsEqual || cardsBothEmpty) && stored.Captiona.trimmed() == incoming.Captiona.trimmed() &&
+                           (cardsEqual || cardsBothEmpty) &&
+                           stored.Captiona.trimmed() == incoming.Captiona.trimmed() &&
                            stored.TelNum2.trimmed() == incoming.TelNum2.trimmed() &&
                            stored.email2.trimmed() == incoming.email2.trimmed() &&
                            samePoints(stored.accountvalue, incoming.accountvalue);

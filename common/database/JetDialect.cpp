@@ -47,8 +47,7 @@ qsizetype copyQuoted(const QString& sql, qsizetype i, QString& out)
 // A comparison "name = TRUE" becomes a test against 0, so that both -1 and 1 count.
 void appendBoolean(QString& out, bool value)
 {
-    static const QRegularExpression comparison(
-        QStringLiteral("([A-Za-z_][A-Za-z0-9_.]*)\\s*(=|<>|!=)\\s*$"));
+    static const QRegularExpression comparison(QStringLiteral("([A-Za-z_][A-Za-z0-9_.]*)\\s*(=|<>|!=)\\s*$"));
     static const QRegularExpression assignment(QStringLiteral("(\\bSET|,)\\s*$"),
                                                QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = comparison.match(out);
@@ -76,7 +75,8 @@ QString toSqlite(const QString& sql)
     qsizetype i = 0;
     while (i < sql.size()) {
         const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[') || c == QLatin1Char('`')) {
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[') ||
+            c == QLatin1Char('`')) {
             i = copyQuoted(sql, i, out);
             continue;
         }

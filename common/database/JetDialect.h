@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 
 // The SQL texts of this program were written for Jet: Booleans are stored as -1 for true
@@ -14,7 +13,10 @@ constexpr std::int64_t kTrue = -1;
 constexpr std::int64_t kFalse = 0;
 
 // A stored value is true when it is not 0: compare with <>0, never with =-1 or =1.
-inline bool isTrue(std::int64_t v) { return v != 0; }
+inline bool isTrue(std::int64_t v)
+{
+    return v != 0;
+}
 // Text forms that may reach a Boolean field: "-1", "1", "true"/"TRUE" are true.
 bool isTrueText(const QString& text);
 

@@ -88,9 +88,11 @@ bool RunSql(TADOQuery* query, const QString& sql, const TParameters& params)
     return true;
 }
 
-bool UpdateField(TDM1& dm, const QString& table, const QString& field, const QString& value, const QString& condition)
+bool UpdateField(TDM1& dm, const QString& table, const QString& field, const QString& value,
+                 const QString& condition)
 {
-    QString sql = QStringLiteral("Update ") + table + QStringLiteral(" set ") + field + QStringLiteral("=") + value;
+    QString sql =
+        QStringLiteral("Update ") + table + QStringLiteral(" set ") + field + QStringLiteral("=") + value;
     if (!condition.isEmpty())
         sql += QStringLiteral(" where ") + condition;
     const bool ok = RunSql(&dm.TempADOQuery, sql);
@@ -106,7 +108,8 @@ int FindPersonByName(TDM1& dm, const QString& name, const TPersonInfoRecord& oth
     foundKey = kNoKey;
     int result = 0;
     TADOQuery& q = dm.TempADOQuery;
-    if (!RunSql(&q, QStringLiteral("SELECT * FROM BirthDay WHERE FName=:name ORDER BY IID"), {{QStringLiteral("name"), name}}))
+    if (!RunSql(&q, QStringLiteral("SELECT * FROM BirthDay WHERE FName=:name ORDER BY IID"),
+                {{QStringLiteral("name"), name}}))
         return 0;
     ReleaseGuard release{q};
     for (q.First(); !q.Eof(); q.Next()) {
@@ -130,18 +133,22 @@ bool InsertPerson(TDM1& dm, const TPersonInfoRecord& r)
         {QStringLiteral("BYear"), number(r.Year)},
         {QStringLiteral("BMonth"), number(r.Month)},
         {QStringLiteral("BDay"), number(r.Day)},
-        {QStringLiteral("FGregorian"), QVariant::fromValue<qlonglong>(r.Gregorian ? JetDialect::kTrue : JetDialect::kFalse)},
+        {QStringLiteral("FGregorian"),
+         QVariant::fromValue<qlonglong>(r.Gregorian ? JetDialect::kTrue : JetDialect::kFalse)},
         {QStringLiteral("FCaption"), r.Captiona},
         {QStringLiteral("TelNum1"), r.telnum1},
         {QStringLiteral("TelNum2"), r.TelNum2},
         {QStringLiteral("EMail1"), r.EMail1},
         {QStringLiteral("EMail2"), r.email2},
         {QStringLiteral("cardnum"), r.cardnum},
-        {QStringLiteral("accountvalue"), number(r.accountvalue.isEmpty() ? QStringLiteral("0") : r.accountvalue)},
+        {QStringLiteral("accountvalue"),
+         number(r.accountvalue.isEmpty() ? QStringLiteral("0") : r.accountvalue)},
     };
     const QString sql = QStringLiteral(
-        "INSERT INTO BirthDay(FName,BYear,BMonth,BDay,FGregorian,FCaption,TelNum1,TelNum2,EMail1,EMail2,cardnum,"
-        "accountvalue) VALUES(:FName,:BYear,:BMonth,:BDay,:FGregorian,:FCaption,:TelNum1,:TelNum2,:EMail1,:EMail2,"
+        "INSERT INTO "
+        "BirthDay(FName,BYear,BMonth,BDay,FGregorian,FCaption,TelNum1,TelNum2,EMail1,EMail2,cardnum,"
+        "accountvalue) "
+        "VALUES(:FName,:BYear,:BMonth,:BDay,:FGregorian,:FCaption,:TelNum1,:TelNum2,:EMail1,:EMail2,"
         ":cardnum,:accountvalue)");
     const bool ok = RunSql(&dm.TempADOQuery, sql, params);
     if (ok)
@@ -162,8 +169,9 @@ bool UpdateFoundPerson(TDM1& dm, std::int64_t foundKey, const TPersonInfoRecord&
         {QStringLiteral("EMail2"), r.email2},
         {QStringLiteral("cardnum"), r.cardnum},
     };
-    QString sql = QStringLiteral("UPDATE BirthDay SET BYear=:BYear,BMonth=:BMonth,BDay=:BDay,FGregorian=:FGregorian,"
-                                 "TelNum1=:TelNum1,TelNum2=:TelNum2,EMail1=:EMail1,EMail2=:EMail2,cardnum=:cardnum");
+    QString sql =
+        QStringLiteral("UPDATE BirthDay SET BYear=:BYear,BMonth=:BMonth,BDay=:BDay,FGregorian=:FGregorian,"
+                       "TelNum1=:TelNum1,TelNum2=:TelNum2,EMail1=:EMail1,EMail2=:EMail2,cardnum=:cardnum");
     if (!r.accountvalue.isEmpty()) {
         sql += QStringLiteral(",accountvalue=:accountvalue");
         params.append({QStringLiteral("accountvalue"), number(r.accountvalue)});

@@ -4,7 +4,6 @@
 #include "common/database/TPersonInfoRecord.h"
 
 #include <QString>
-
 #include <cstdint>
 
 class TADOQuery;
@@ -36,8 +35,8 @@ constexpr std::int64_t kNoKey = -1;
 // Looks up the rows named Name and compares each with Other (DuplicateTest): the first
 // identical row wins (1), else the last same-person row (2), else 0. Found and FoundKey
 // describe that row.
-int FindPersonByName(TDM1& dm, const QString& name, const TPersonInfoRecord& other,
-                     TPersonInfoRecord& found, std::int64_t& foundKey);
+int FindPersonByName(TDM1& dm, const QString& name, const TPersonInfoRecord& other, TPersonInfoRecord& found,
+                     std::int64_t& foundKey);
 bool InsertPerson(TDM1& dm, const TPersonInfoRecord& record);
 // Overwrites exactly the row FoundKey; an empty accountvalue keeps the stored points.
 bool UpdateFoundPerson(TDM1& dm, std::int64_t foundKey, const TPersonInfoRecord& record);

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-
 #include <sqlcipher/sqlite3.h>
 
 namespace {
@@ -62,9 +61,9 @@ TADOConnection::Target TADOConnection::ParseConnectionString(const QString& cs)
     // Quoted values may hold ';' (a password can), so the password runs from its opening
     // quote to the quote that ends it before ";Data Source=" when that form is used.
     Target t;
-    static const QRegularExpression quotedPsw(
-        QStringLiteral("Database Password=\"(.*)\";\\s*Data Source="),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression quotedPsw(QStringLiteral("Database Password=\"(.*)\";\\s*Data Source="),
+                                              QRegularExpression::CaseInsensitiveOption |
+                                                  QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression barePsw(QStringLiteral("Database Password=([^;]*)"),
                                             QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression source(QStringLiteral("Data Source=(\"[^\"]*\"|[^;]*)"),
@@ -128,7 +127,8 @@ void TADOConnection::Open(const QString& path, const QString& password)
         m_encrypted = false;
     }
     if (!ok) {
-        const bool keyProblem = rc == SQLITE_NOTADB && !hasPlainHeader(path) && couldBeEncryptedDatabase(path);
+        const bool keyProblem =
+            rc == SQLITE_NOTADB && !hasPlainHeader(path) && couldBeEncryptedDatabase(path);
         if (rc == SQLITE_NOTADB && !keyProblem)
             message = QStringLiteral("file is not a database");
         throw EDatabaseError(message, rc, keyProblem);
@@ -180,7 +180,8 @@ void TADOConnection::Close()
 
 void TADOConnection::RaiseLastError(int rc) const
 {
-    const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    const QString message =
+        m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const int code = m_db ? sqlite3_extended_errcode(m_db) : rc;
     throw EDatabaseError(message, code);
 }
@@ -226,7 +227,8 @@ void bindValue(sqlite3_stmt* stmt, int index, const QVariant& v)
 
 int namedIndex(sqlite3_stmt* stmt, const QString& name)
 {
-    if (name.startsWith(QLatin1Char(':')) || name.startsWith(QLatin1Char('@')) || name.startsWith(QLatin1Char('$')))
+    if (name.startsWith(QLatin1Char(':')) || name.startsWith(QLatin1Char('@')) ||
+        name.startsWith(QLatin1Char('$')))
         return sqlite3_bind_parameter_index(stmt, name.toUtf8().constData());
     for (const char* prefix : {":", "@", "$"}) {
         const int i = sqlite3_bind_parameter_index(stmt, (QLatin1String(prefix) + name).toUtf8().constData());
@@ -245,7 +247,8 @@ sqlite3_stmt* TADOConnection::Prepare(const QString& sql, const TParameters& par
     const QByteArray text = JetDialect::toSqlite(sql).toUtf8();
     sqlite3_stmt* stmt = m_idle.take(text);
     if (!stmt) {
-        const int rc = sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &stmt, nullptr);
+        const int rc =
+            sqlite3_prepare_v2(m_db, text.constData(), static_cast<int>(text.size()), &stmt, nullptr);
         if (rc != SQLITE_OK)
             RaiseLastError(rc);
     }
@@ -269,7 +272,8 @@ sqlite3_stmt* TADOConnection::Prepare(const QString& sql, const TParameters& par
         }
         if (index <= 0) {
             Finish(stmt);
-            throw EDatabaseError(QStringLiteral("parameter not found in the statement: ") + p.Name, SQLITE_RANGE);
+            throw EDatabaseError(QStringLiteral("parameter not found in the statement: ") + p.Name,
+                                 SQLITE_RANGE);
         }
         bindValue(stmt, index, p.Value);
     }

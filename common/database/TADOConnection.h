@@ -5,7 +5,6 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
-
 #include <cstdint>
 
 struct sqlite3;

@@ -5,10 +5,8 @@
 #include "common/database/TDataSource.h"
 
 #include <QRegularExpression>
-
 #include <algorithm>
 #include <cstring>
-
 #include <sqlcipher/sqlite3.h>
 
 namespace {
@@ -496,7 +494,8 @@ void TADOQuery::applySort()
     // The visible rows in the statement's order, then a stable sort on top of it.
     std::vector<std::uint32_t> visible;
     visible.reserve(m_order.size());
-    std::vector<bool> present(m_natural.empty() ? 0 : *std::max_element(m_natural.begin(), m_natural.end()) + 1);
+    std::vector<bool> present(m_natural.empty() ? 0
+                                                : *std::max_element(m_natural.begin(), m_natural.end()) + 1);
     for (std::uint32_t r : m_order)
         present[r] = true;
     for (std::uint32_t r : m_natural) {
@@ -525,13 +524,15 @@ TADOQuery::TBookmark TADOQuery::GetBookmark() const
 
 bool TADOQuery::BookmarkValid(TBookmark b) const
 {
-    return b >= 0 && std::find(m_order.begin(), m_order.end(), static_cast<std::uint32_t>(b)) != m_order.end();
+    return b >= 0 &&
+           std::find(m_order.begin(), m_order.end(), static_cast<std::uint32_t>(b)) != m_order.end();
 }
 
 void TADOQuery::GotoBookmark(TBookmark b)
 {
     checkBrowseMode();
-    const auto it = b < 0 ? m_order.end() : std::find(m_order.begin(), m_order.end(), static_cast<std::uint32_t>(b));
+    const auto it =
+        b < 0 ? m_order.end() : std::find(m_order.begin(), m_order.end(), static_cast<std::uint32_t>(b));
     if (it == m_order.end())
         throw EDatabaseError(QStringLiteral("record not found"), SQLITE_NOTFOUND);
     moveTo(static_cast<int>(it - m_order.begin()));
@@ -568,7 +569,8 @@ void TADOQuery::Edit()
     if (editing())
         return;
     if (!Active())
-        throw EDatabaseError(QStringLiteral("cannot perform this operation on a closed dataset"), SQLITE_MISUSE);
+        throw EDatabaseError(QStringLiteral("cannot perform this operation on a closed dataset"),
+                             SQLITE_MISUSE);
     if (m_order.empty()) {
         Insert();
         return;
@@ -581,7 +583,8 @@ void TADOQuery::Insert()
 {
     checkBrowseMode();
     if (!Active())
-        throw EDatabaseError(QStringLiteral("cannot perform this operation on a closed dataset"), SQLITE_MISUSE);
+        throw EDatabaseError(QStringLiteral("cannot perform this operation on a closed dataset"),
+                             SQLITE_MISUSE);
     iidField();
     startEdit(TDataSetState::dsInsert, std::max(m_pos, 0));
 }
@@ -590,7 +593,8 @@ void TADOQuery::Append()
 {
     checkBrowseMode();
     if (!Active())
-        throw EDatabaseError(QStringLiteral("cannot perform this operation on a closed dataset"), SQLITE_MISUSE);
+        throw EDatabaseError(QStringLiteral("cannot perform this operation on a closed dataset"),
+                             SQLITE_MISUSE);
     iidField();
     startEdit(TDataSetState::dsInsert, RecordCount());
 }
@@ -629,8 +633,9 @@ void TADOQuery::postEdit()
     sql += QStringLiteral(" WHERE IID=?");
     params.append({QString(), valueOf(cell(iid))});
     if (Connection->Execute(sql, params) != 1)
-        throw EDatabaseError(QStringLiteral("the row to update was not found: another program may have deleted it"),
-                             SQLITE_NOTFOUND);
+        throw EDatabaseError(
+            QStringLiteral("the row to update was not found: another program may have deleted it"),
+            SQLITE_NOTFOUND);
     m_buffer[static_cast<size_t>(iid)] = valueOf(cell(iid));
     replaceCells(currentRow(), m_buffer);
 }
@@ -659,8 +664,9 @@ void TADOQuery::postInsert()
     Connection->Execute(sql, params);
     const std::int64_t id = Connection->LastInsertId();
     // Read the row back so that column defaults show as the database stored them.
-    sqlite3_stmt* stmt = Connection->Prepare(QStringLiteral("SELECT * FROM ") + m_table + QStringLiteral(" WHERE IID=?"),
-                                             {{QString(), QVariant::fromValue<qlonglong>(id)}});
+    sqlite3_stmt* stmt =
+        Connection->Prepare(QStringLiteral("SELECT * FROM ") + m_table + QStringLiteral(" WHERE IID=?"),
+                            {{QString(), QVariant::fromValue<qlonglong>(id)}});
     StmtGuard guard{Connection, stmt};
     if (sqlite3_step(stmt) == SQLITE_ROW) {
         for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
@@ -669,7 +675,8 @@ void TADOQuery::postInsert()
                 continue;
             switch (sqlite3_column_type(stmt, c)) {
             case SQLITE_INTEGER:
-                m_buffer[static_cast<size_t>(f)] = QVariant::fromValue<qlonglong>(sqlite3_column_int64(stmt, c));
+                m_buffer[static_cast<size_t>(f)] =
+                    QVariant::fromValue<qlonglong>(sqlite3_column_int64(stmt, c));
                 break;
             case SQLITE_FLOAT:
                 m_buffer[static_cast<size_t>(f)] = sqlite3_column_double(stmt, c);
@@ -677,8 +684,9 @@ void TADOQuery::postInsert()
             case SQLITE_NULL:
                 break;
             default:
-                m_buffer[static_cast<size_t>(f)] = QString::fromUtf8(
-                    reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)), sqlite3_column_bytes(stmt, c));
+                m_buffer[static_cast<size_t>(f)] =
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                      sqlite3_column_bytes(stmt, c));
             }
         }
     }
@@ -716,7 +724,8 @@ void TADOQuery::Delete()
         return;
     }
     if (!Active() || m_order.empty())
-        throw EDatabaseError(QStringLiteral("cannot perform this operation on an empty dataset"), SQLITE_MISUSE);
+        throw EDatabaseError(QStringLiteral("cannot perform this operation on an empty dataset"),
+                             SQLITE_MISUSE);
     const int iid = iidField();
     Connection->Execute(QStringLiteral("DELETE FROM ") + m_table + QStringLiteral(" WHERE IID=?"),
                         {{QString(), valueOf(cell(iid))}});

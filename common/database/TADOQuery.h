@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,7 +13,13 @@
 
 class TDataSource;
 
-enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+enum class TDataSetState
+{
+    dsInactive,
+    dsBrowse,
+    dsEdit,
+    dsInsert
+};
 
 // A query with a client-side cursor: Open reads every row of the statement into a compact
 // store (one cell of 16 bytes per field, texts in one UTF-8 arena), after which the cursor
@@ -114,7 +119,13 @@ private:
     friend class TField;
     friend class TDataSource;
 
-    enum class CellType : std::uint8_t { Null, Integer, Real, Text };
+    enum class CellType : std::uint8_t
+    {
+        Null,
+        Integer,
+        Real,
+        Text
+    };
     struct Cell
     {
         union {
@@ -162,9 +173,9 @@ private:
     TParameters m_params;
     TDataSetState m_state = TDataSetState::dsInactive;
     QStringList m_names;
-    std::vector<Cell> m_cells;          // row-major, m_names.size() cells per row
-    std::string m_arena;                 // UTF-8 texts of m_cells
-    std::vector<std::uint32_t> m_order;  // visible rows in cursor order
+    std::vector<Cell> m_cells;            // row-major, m_names.size() cells per row
+    std::string m_arena;                  // UTF-8 texts of m_cells
+    std::vector<std::uint32_t> m_order;   // visible rows in cursor order
     std::vector<std::uint32_t> m_natural; // rows in the statement's order (for Sort "")
     int m_pos = -1;
     bool m_eof = true;

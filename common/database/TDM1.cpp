@@ -50,8 +50,8 @@ bool ExtractTemplateToFile(const QString& path)
 
 } // namespace
 
-TDM1::TDM1(TAppSettings& settings) : RecordQuery(&TotalADOConnection), TempADOQuery(&TotalADOConnection),
-    m_settings(settings)
+TDM1::TDM1(TAppSettings& settings)
+    : RecordQuery(&TotalADOConnection), TempADOQuery(&TotalADOConnection), m_settings(settings)
 {
     RecordSource.SetDataSet(&RecordQuery);
     RecordQuery.AfterScroll = [this](TADOQuery& q) { RecordQueryAfterScroll(q); };
@@ -106,7 +106,8 @@ void TDM1::takeOverVirtualStore()
     if (!QFileInfo::exists(oldPath))
         return;
     if (QFileInfo::exists(newPath)) {
-        const QString kept = newPath + QStringLiteral(".rename.") + Clock::today().toString(QStringLiteral("yyyyMMdd"));
+        const QString kept =
+            newPath + QStringLiteral(".rename.") + Clock::today().toString(QStringLiteral("yyyyMMdd"));
         QString error;
         if (!CopyFileReplacing(newPath, kept, &error)) {
             // Without a kept copy the current data would be lost: leave both files alone.
@@ -186,7 +187,8 @@ bool runGuarded(TADOConnection& c, const QString& sql, bool logAfter = false)
 // one transaction, so a failing step leaves the file as it was (and the backup beside it).
 void TDM1::upgrade(TADOConnection& c, const QString& path, int v)
 {
-    InfoMessage(QStringLiteral("据库版本太旧，即将更新，更新前自动备份数据库，点击确定按钮后开始备份数据库！"));
+    InfoMessage(
+        QStringLiteral("据库版本太旧，即将更新，更新前自动备份数据库，点击确定按钮后开始备份数据库！"));
     const QString backup = path + QStringLiteral(".bak");
     QString error;
     c.BeginTrans(); // a read lock keeps the other program from writing during the copy
@@ -280,8 +282,9 @@ QString storedDbPath(const QString& chosen)
 
 bool TDM1::reportOpenError(const EDatabaseError& e)
 {
-    showMessage(QStringLiteral("打开数据文件失败:\r") + m_settings.absoluteDBFileName() + QStringLiteral("\r\r错误码:") +
-                QString::number(e.ErrorCode()) + QStringLiteral("\r原因：\r") + e.Message() +
+    showMessage(QStringLiteral("打开数据文件失败:\r") + m_settings.absoluteDBFileName() +
+                QStringLiteral("\r\r错误码:") + QString::number(e.ErrorCode()) +
+                QStringLiteral("\r原因：\r") + e.Message() +
                 QStringLiteral("\r\r请指定数据库文件或者输入正确的密码！"));
     Dialogs::FileRequest request;
     request.filter = QStringLiteral("Brivano数据库文件|*.dat|所有文件|*.*");
@@ -296,7 +299,8 @@ bool TDM1::LoadDB(QString P_Psw, const QString& orderstr)
 {
     if (!QFileInfo::exists(m_settings.absoluteDBFileName())) {
         const QString beside = QDir(ProgramFolder()).filePath(QStringLiteral("Brivnote.Dat"));
-        m_settings.DBFileName = QFileInfo::exists(beside) ? beside : DataFolder() + QStringLiteral("/Brivnote.Dat");
+        m_settings.DBFileName =
+            QFileInfo::exists(beside) ? beside : DataFolder() + QStringLiteral("/Brivnote.Dat");
         m_settings.WriteToRegistry();
     }
     if (!InitDBFile(P_Psw)) {
@@ -346,10 +350,12 @@ bool TDM1::RepairDbPermissions()
     TotalADOConnection.Close();
     const QString path = m_settings.absoluteDBFileName();
     if (!IsFileAccessible(path)) {
-        showMessage(QStringLiteral("检测到数据库文件权限异常，将以管理员模式进行进行修复，请注意点击允许执行！"));
+        showMessage(
+            QStringLiteral("检测到数据库文件权限异常，将以管理员模式进行进行修复，请注意点击允许执行！"));
         // The owner gets read and write back; nobody else gains anything.
-        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOwner |
+                                        QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                        QFileDevice::WriteUser);
     }
     LoadDB(m_settings.psw, QString());
     return true;
@@ -375,9 +381,9 @@ bool IsFileAccessible(const QString& path)
 
 // ---- due birthdays ----------------------------------------------------------------------
 
-void TDM1::GetGSCLNBirthdayQuery(TADOQuery& DataSet, const QDateTime& GSDate, unsigned short y2a, unsigned int m2a,
-                                 unsigned short d2a, int isleapa, int lvCountDays, const QString& name,
-                                 const QString& orderstr)
+void TDM1::GetGSCLNBirthdayQuery(TADOQuery& DataSet, const QDateTime& GSDate, unsigned short y2a,
+                                 unsigned int m2a, unsigned short d2a, int isleapa, int lvCountDays,
+                                 const QString& name, const QString& orderstr)
 {
     DueBirthdayWindow w;
     w.first = GSDate.date();

@@ -63,7 +63,8 @@ void TField::SetAsInteger(std::int64_t v)
 
 void TField::SetAsBoolean(bool v)
 {
-    m_query->setFieldValue(m_index, QVariant::fromValue<qlonglong>(v ? JetDialect::kTrue : JetDialect::kFalse));
+    m_query->setFieldValue(m_index,
+                           QVariant::fromValue<qlonglong>(v ? JetDialect::kTrue : JetDialect::kFalse));
 }
 
 void TField::SetValue(const QVariant& v)

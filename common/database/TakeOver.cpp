@@ -78,7 +78,8 @@ QString chooseOldDatabase(const QString& preset)
         if (!chosen.isEmpty())
             return chosen;
         const Dialogs::Answer again = Dialogs::instance().ask(
-            QStringLiteral("您取消了选择旧数据库文件，重新选择文件请选择\"是\"按钮，取消使用旧数据库请选择“否”按钮"),
+            QStringLiteral(
+                "您取消了选择旧数据库文件，重新选择文件请选择\"是\"按钮，取消使用旧数据库请选择“否”按钮"),
             Dialogs::Buttons::YesNo, kProductName);
         if (again != Dialogs::Answer::Yes)
             return QString();
@@ -104,7 +105,8 @@ void MigrateOldVersionData(const TAppSettings& settings)
         return;
     QString oldPath = old.dbFileName.isEmpty() ? QStringLiteral("Brivnote.Dat") : old.dbFileName;
     if (!hasDrivePart(oldPath)) {
-        const QString folder = withTrailingSeparator(old.appPath.isEmpty() ? FindOldInstallFolder() : old.appPath);
+        const QString folder =
+            withTrailingSeparator(old.appPath.isEmpty() ? FindOldInstallFolder() : old.appPath);
         if (!folder.isEmpty() && QFileInfo::exists(folder + oldPath))
             oldPath = folder + oldPath;
     }
@@ -116,7 +118,8 @@ void MigrateOldVersionData(const TAppSettings& settings)
     }
     inform(QStringLiteral("检测到旧版本%1数据，请根据提示进行恢复使用旧数据！").arg(kProductName));
     if (!hasDrivePart(oldPath)) {
-        inform(QStringLiteral("无法定位旧程序文件位置，点击确认按钮后会弹出选择文件对话框，请选择旧程序数据库文件！"));
+        inform(QStringLiteral(
+            "无法定位旧程序文件位置，点击确认按钮后会弹出选择文件对话框，请选择旧程序数据库文件！"));
         oldPath = chooseOldDatabase(oldPath);
     }
     if (oldPath.isEmpty())

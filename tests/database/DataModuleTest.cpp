@@ -1,6 +1,5 @@
 #include "DbTestSupport.h"
 #include "TestHome.h"
-
 #include "common/database/EDatabaseError.h"
 #include "common/database/TDM1.h"
 #include "common/database/TemplateDatabase.h"
@@ -10,10 +9,8 @@
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
-
 #include <QDir>
 #include <QFile>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,8 +37,9 @@ protected:
     }
     QString openErrorText(int code, const QString& reason) const
     {
-        return QStringLiteral("打开数据文件失败:\r") + path + QStringLiteral("\r\r错误码:") + QString::number(code) +
-               QStringLiteral("\r原因：\r") + reason + QStringLiteral("\r\r请指定数据库文件或者输入正确的密码！");
+        return QStringLiteral("打开数据文件失败:\r") + path + QStringLiteral("\r\r错误码:") +
+               QString::number(code) + QStringLiteral("\r原因：\r") + reason +
+               QStringLiteral("\r\r请指定数据库文件或者输入正确的密码！");
     }
 
     TestHome home;
@@ -59,10 +57,12 @@ TEST_F(DataModuleTest, FirstStartCreatesTheTemplateSilently)
     EXPECT_EQ(dm.RecordQuery.RecordCount(), 0);
     EXPECT_EQ(dm.RecordQuery.FieldNames().size(), 16);
     EXPECT_EQ(DbTestSupport::readAll(path), TemplateDatabase().toByteArray());
-    EXPECT_EQ(DbTestSupport::scalar(path, QStringLiteral("select vervalue from versiontb")), QStringLiteral("4"));
-    EXPECT_EQ(DbTestSupport::scalar(path, QStringLiteral("select count(*) from sqlite_master where type='index' "
-                                                         "and tbl_name='BirthDay' and sql like '%FName%'")),
-              QStringLiteral("1"));
+    EXPECT_EQ(DbTestSupport::scalar(path, QStringLiteral("select vervalue from versiontb")),
+              QStringLiteral("4"));
+    EXPECT_EQ(
+        DbTestSupport::scalar(path, QStringLiteral("select count(*) from sqlite_master where type='index' "
+                                                   "and tbl_name='BirthDay' and sql like '%FName%'")),
+        QStringLiteral("1"));
 }
 
 TEST_F(DataModuleTest, CurrentVersionFileIsNeverChangedByOpening)
@@ -92,8 +92,11 @@ TEST_P(UpgradeTest, OldFileIsBackedUpThenUpgradedToVersion4)
     const QByteArray before = DbTestSupport::readAll(path);
     TDM1 dm(settings);
     ASSERT_TRUE(dm.LoadDB(QString(), QString()));
-    EXPECT_EQ(texts(), (QStringList{QStringLiteral("据库版本太旧，即将更新，更新前自动备份数据库，点击确定按钮后开始备份数据库！"),
-                                    QStringLiteral("数据库备份副本：\r") + path + QStringLiteral(".bak")}));
+    EXPECT_EQ(
+        texts(),
+        (QStringList{
+            QStringLiteral("据库版本太旧，即将更新，更新前自动备份数据库，点击确定按钮后开始备份数据库！"),
+            QStringLiteral("数据库备份副本：\r") + path + QStringLiteral(".bak")}));
     EXPECT_EQ(kinds(), (QList<Kind>{Kind::Information, Kind::Information}));
     EXPECT_EQ(DbTestSupport::readAll(path + QStringLiteral(".bak")), before);
     EXPECT_EQ(DbTestSupport::scalar(path, QStringLiteral("select group_concat(vervalue) from versiontb")),
@@ -223,7 +226,9 @@ TEST_F(DataModuleTest, TruncatedDatabaseTakesTheOpenErrorPath)
     DbTestSupport::writeTemplate(path);
     QStringList rows{QStringLiteral("BEGIN")};
     for (int i = 0; i < 400; ++i)
-        rows << QStringLiteral("INSERT INTO BirthDay(FName,FCaption) VALUES('p%1','%2')").arg(i).arg(QString(200, QLatin1Char('x')));
+        rows << QStringLiteral("INSERT INTO BirthDay(FName,FCaption) VALUES('p%1','%2')")
+                    .arg(i)
+                    .arg(QString(200, QLatin1Char('x')));
     rows << QStringLiteral("COMMIT");
     DbTestSupport::exec(path, rows);
     const QByteArray whole = DbTestSupport::readAll(path);
@@ -250,13 +255,15 @@ TEST_F(DataModuleTest, MissingFolderReportsTheTemplateAndOpenFailures)
     ASSERT_EQ(t.size(), 4) << t.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(t[0], QStringLiteral("failed to create file ") + path);
     EXPECT_EQ(t[1], QStringLiteral("初始化文件失败，错误码:4."));
-    EXPECT_TRUE(t[2].startsWith(QStringLiteral("打开数据文件失败:\r") + path + QStringLiteral("\r\r错误码:14\r")));
+    EXPECT_TRUE(
+        t[2].startsWith(QStringLiteral("打开数据文件失败:\r") + path + QStringLiteral("\r\r错误码:14\r")));
     EXPECT_EQ(dialogs.calls()[3].kind, Kind::OpenFile);
 }
 
 TEST_F(DataModuleTest, VirtualStoreDatabaseReplacesTheDefaultAfterKeepingIt)
 {
-    const QString old = QDir::homePath() + QStringLiteral("/AppData/Local/VirtualStore/ProgramData/nvk2009/Brivnote.Dat");
+    const QString old =
+        QDir::homePath() + QStringLiteral("/AppData/Local/VirtualStore/ProgramData/nvk2009/Brivnote.Dat");
     QDir().mkpath(QFileInfo(old).path());
     DbTestSupport::writeTemplate(old);
     DbTestSupport::exec(old, {QStringLiteral("INSERT INTO BirthDay(FName) VALUES('from the store')")});
@@ -268,7 +275,8 @@ TEST_F(DataModuleTest, VirtualStoreDatabaseReplacesTheDefaultAfterKeepingIt)
     Clock::setNow(QDateTime());
     EXPECT_FALSE(QFile::exists(old));
     EXPECT_EQ(DbTestSupport::readAll(path + QStringLiteral(".rename.20250709")), current);
-    EXPECT_EQ(dm.RecordQuery.FieldByName(QStringLiteral("FName")).AsString(), QStringLiteral("from the store"));
+    EXPECT_EQ(dm.RecordQuery.FieldByName(QStringLiteral("FName")).AsString(),
+              QStringLiteral("from the store"));
 }
 
 TEST_F(DataModuleTest, EventsReachTheAssignedHandlers)

@@ -3,7 +3,6 @@
 #include "common/database/TemplateDatabase.h"
 
 #include <QFile>
-
 #include <sqlcipher/sqlite3.h>
 #include <stdexcept>
 
@@ -28,8 +27,8 @@ void run(sqlite3* db, const QString& sql)
 {
     char* error = nullptr;
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string text = std::string("test statement failed: ") + (error ? error : "?") + " in " +
-                                 sql.toStdString();
+        const std::string text =
+            std::string("test statement failed: ") + (error ? error : "?") + " in " + sql.toStdString();
         sqlite3_free(error);
         sqlite3_close(db);
         throw std::runtime_error(text);
@@ -100,9 +99,10 @@ void writeOldVersion(const QString& path, int version)
         columns += QStringLiteral("NotifyType INT DEFAULT 0, ");
     if (version >= 2)
         columns += QStringLiteral("multiselcheck YESNO DEFAULT 0, ");
-    columns += QStringLiteral("FName VARCHAR(50), BYear INT, BMonth INT, BDay INT, FCaption TEXT, FGregorian YESNO, "
-                              "ExtID INT, TelNum1 VARCHAR(30), TelNum2 VARCHAR(30), EMail1 VARCHAR(80), "
-                              "EMail2 VARCHAR(80)");
+    columns +=
+        QStringLiteral("FName VARCHAR(50), BYear INT, BMonth INT, BDay INT, FCaption TEXT, FGregorian YESNO, "
+                       "ExtID INT, TelNum1 VARCHAR(30), TelNum2 VARCHAR(30), EMail1 VARCHAR(80), "
+                       "EMail2 VARCHAR(80)");
     QStringList statements{QStringLiteral("CREATE TABLE BirthDay(%1)").arg(columns),
                            QStringLiteral("INSERT INTO BirthDay(FName,BYear,BMonth,BDay,FGregorian) "
                                           "VALUES('旧人',1980,5,6,-1)")};

@@ -1,6 +1,5 @@
 #include "DbTestSupport.h"
 #include "TestHome.h"
-
 #include "common/database/EDatabaseError.h"
 #include "common/database/JetDialect.h"
 #include "common/database/TADOConnection.h"
@@ -8,7 +7,6 @@
 #include "common/database/TDataSource.h"
 
 #include <QFile>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,7 +29,8 @@ TEST_P(JetDialectTest, RewritesBooleanIdiomsOutsideQuotes)
 INSTANTIATE_TEST_SUITE_P(
     Statements, JetDialectTest,
     ::testing::Values(
-        JetCase{"DELETE FROM BirthDay WHERE multiselcheck=TRUE", "DELETE FROM BirthDay WHERE (multiselcheck<>0)"},
+        JetCase{"DELETE FROM BirthDay WHERE multiselcheck=TRUE",
+                "DELETE FROM BirthDay WHERE (multiselcheck<>0)"},
         JetCase{"select * from t where a = false", "select * from t where (a=0)"},
         JetCase{"select * from t where a<>TRUE", "select * from t where (a=0)"},
         JetCase{"select * from t where a<>FALSE and b=1", "select * from t where (a<>0) and b=1"},
@@ -40,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "Update BirthDay set a=1, multiselcheck=0 where IID=3"},
         JetCase{"Update BirthDay set multiselcheck=TRUE where FGregorian=TRUE",
                 "Update BirthDay set multiselcheck=-1 where (FGregorian<>0)"},
-        JetCase{"select 'TRUE', \"FALSE\", [true] from t where TRUEX=1", "select 'TRUE', \"FALSE\", [true] from t where TRUEX=1"},
+        JetCase{"select 'TRUE', \"FALSE\", [true] from t where TRUEX=1",
+                "select 'TRUE', \"FALSE\", [true] from t where TRUEX=1"},
         JetCase{"select 'it''s TRUE' from t", "select 'it''s TRUE' from t"},
         JetCase{"insert into t values(TRUE,FALSE)", "insert into t values(-1,0)"}));
 
@@ -52,12 +52,13 @@ protected:
         path = home.path() + QStringLiteral("/people.dat");
         DbTestSupport::writeTemplate(path);
         // Booleans as Jet wrote them (-1) and as other tools may (1).
-        DbTestSupport::exec(path, {QStringLiteral("INSERT INTO BirthDay(FName,BYear,BMonth,BDay,FGregorian,FCaption,"
-                                                  "accountvalue) VALUES('张三',1990,3,10,-1,'note a',5)"),
-                                   QStringLiteral("INSERT INTO BirthDay(FName,BYear,BMonth,BDay,FGregorian,FCaption) "
-                                                  "VALUES('Bob',1985,-4,12,0,'')"),
-                                   QStringLiteral("INSERT INTO BirthDay(FName,BYear,BMonth,BDay,FGregorian) "
-                                                  "VALUES('Anna',2000,12,31,1)")});
+        DbTestSupport::exec(
+            path, {QStringLiteral("INSERT INTO BirthDay(FName,BYear,BMonth,BDay,FGregorian,FCaption,"
+                                  "accountvalue) VALUES('张三',1990,3,10,-1,'note a',5)"),
+                   QStringLiteral("INSERT INTO BirthDay(FName,BYear,BMonth,BDay,FGregorian,FCaption) "
+                                  "VALUES('Bob',1985,-4,12,0,'')"),
+                   QStringLiteral("INSERT INTO BirthDay(FName,BYear,BMonth,BDay,FGregorian) "
+                                  "VALUES('Anna',2000,12,31,1)")});
         connection.Open(path, QString());
         query.Connection = &connection;
     }
@@ -98,8 +99,9 @@ TEST_F(QueryLayerTest, BooleanComparisonsSelectBothStoredForms)
     ASSERT_EQ(query.RecordCount(), 2);
     EXPECT_EQ(query.FieldByName(QStringLiteral("FName")).AsString(), QStringLiteral("Anna"));
     connection.Execute(QStringLiteral("Update BirthDay set FGregorian=TRUE where FName='Bob'"));
-    EXPECT_EQ(DbTestSupport::scalar(path, QStringLiteral("select FGregorian from BirthDay where FName='Bob'")),
-              QStringLiteral("-1"));
+    EXPECT_EQ(
+        DbTestSupport::scalar(path, QStringLiteral("select FGregorian from BirthDay where FName='Bob'")),
+        QStringLiteral("-1"));
 }
 
 TEST_F(QueryLayerTest, BindsNamedAndPositionalParameters)
@@ -150,11 +152,13 @@ TEST_F(QueryLayerTest, PostWritesExactlyTheEditedRow)
     query.Post();
     EXPECT_EQ(query.State(), TDataSetState::dsBrowse);
     EXPECT_EQ(query.FieldByName(QStringLiteral("FCaption")).AsString(), QStringLiteral("it's 100% \\ 好"));
-    EXPECT_EQ(DbTestSupport::scalar(path, QStringLiteral("select count(*) from BirthDay where FCaption like 'it''s%'")),
+    EXPECT_EQ(DbTestSupport::scalar(
+                  path, QStringLiteral("select count(*) from BirthDay where FCaption like 'it''s%'")),
               QStringLiteral("1"));
     EXPECT_EQ(DbTestSupport::scalar(path, QStringLiteral("select FGregorian from BirthDay where BYear=1970")),
               QStringLiteral("0"));
-    EXPECT_EQ(DbTestSupport::scalar(path, QStringLiteral("select FCaption from BirthDay where BYear=1985")), QString());
+    EXPECT_EQ(DbTestSupport::scalar(path, QStringLiteral("select FCaption from BirthDay where BYear=1985")),
+              QString());
 }
 
 TEST_F(QueryLayerTest, InsertGetsTheNewIidAndColumnDefaults)
@@ -168,7 +172,8 @@ TEST_F(QueryLayerTest, InsertGetsTheNewIidAndColumnDefaults)
     EXPECT_EQ(query.RecordCount(), 4);
     EXPECT_EQ(query.RecNo(), 4);
     const QString iid = query.FieldByName(QStringLiteral("IID")).AsString();
-    EXPECT_EQ(iid, DbTestSupport::scalar(path, QStringLiteral("select IID from BirthDay where FName='新人'")));
+    EXPECT_EQ(iid,
+              DbTestSupport::scalar(path, QStringLiteral("select IID from BirthDay where FName='新人'")));
     EXPECT_EQ(query.FieldByName(QStringLiteral("multiselcheck")).AsString(), QStringLiteral("0"));
     EXPECT_FALSE(query.FieldByName(QStringLiteral("multiselcheck")).AsBoolean());
 }
@@ -196,9 +201,10 @@ TEST_F(QueryLayerTest, CancelAndDeleteRaiseTheirEventsAndKeepTheFileRight)
     EXPECT_EQ(query.FieldByName(QStringLiteral("FName")).AsString(), QStringLiteral("Anna"));
     EXPECT_EQ(DbTestSupport::scalar(path, QStringLiteral("select count(*) from BirthDay where FName='Bob'")),
               QStringLiteral("0"));
-    EXPECT_EQ(events, (QStringList{QStringLiteral("state:1"), QStringLiteral("scroll:1"), QStringLiteral("state:2"),
-                                   QStringLiteral("cancel:changed"), QStringLiteral("state:1"),
-                                   QStringLiteral("scroll:2"), QStringLiteral("scroll:2")}));
+    EXPECT_EQ(events,
+              (QStringList{QStringLiteral("state:1"), QStringLiteral("scroll:1"), QStringLiteral("state:2"),
+                           QStringLiteral("cancel:changed"), QStringLiteral("state:1"),
+                           QStringLiteral("scroll:2"), QStringLiteral("scroll:2")}));
 }
 
 TEST_F(QueryLayerTest, LeavingAModifiedRowPostsIt)
@@ -246,8 +252,8 @@ TEST_F(ConnectionTest, KeyRoundTripAndPlainFilesWithAnyPassword)
     EXPECT_FALSE(c.Encrypted());
     EXPECT_EQ(c.ScalarQuery(QStringLiteral("select vervalue from versiontb")).toInt(), 4);
 
-    c.ConnectionString = QStringLiteral(
-        "Provider=Microsoft.Jet.OLEDB.4.0;User ID=admin;Jet OLEDB:Database Password=\"pa\"ss;word\";Data Source=\"") +
+    c.ConnectionString = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;User ID=admin;Jet OLEDB:Database "
+                                        "Password=\"pa\"ss;word\";Data Source=\"") +
                          secret + QStringLiteral("\"");
     c.Open();
     EXPECT_TRUE(c.Encrypted());

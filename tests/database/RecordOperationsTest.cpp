@@ -1,24 +1,23 @@
+#include "common/database/RecordOperations.h"
+
 #include "DbTestSupport.h"
 #include "TestHome.h"
-
 #include "common/database/DuplicateTest.h"
 #include "common/database/EDatabaseError.h"
-#include "common/database/RecordOperations.h"
 #include "common/database/TDM1.h"
 #include "common/dialogs/Dialogs.h"
 #include "common/settings/PathHelpers.h"
 #include "common/settings/TAppSettings.h"
 
 #include <QDir>
-
+#include <gtest/gtest.h>
 #include <memory>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 namespace {
 
-TPersonInfoRecord person(const QString& name, const QString& phone = QString(), const QString& year = QStringLiteral("1990"))
+TPersonInfoRecord person(const QString& name, const QString& phone = QString(),
+                         const QString& year = QStringLiteral("1990"))
 {
     TPersonInfoRecord r;
     r.name = name;
@@ -74,13 +73,16 @@ TEST_F(RecordOperationsTest, BusyTagStopsNestedUseAndAFailureFreesIt)
 
 TEST_F(RecordOperationsTest, UpdateFieldHandlesJetBooleansEitherWayStored)
 {
-    DbTestSupport::exec(path, {QStringLiteral("INSERT INTO BirthDay(FName,multiselcheck) VALUES('a',-1),('b',1),('c',0)")});
-    ASSERT_TRUE(UpdateField(*dm, QStringLiteral("BirthDay"), QStringLiteral("multiselcheck"), QStringLiteral("NOT multiselcheck"),
-                            QString()));
-    EXPECT_EQ(value(QStringLiteral("select group_concat(multiselcheck) from (select multiselcheck from BirthDay order by IID)")),
-              QStringLiteral("0,0,1"));
-    ASSERT_TRUE(UpdateField(*dm, QStringLiteral("BirthDay"), QStringLiteral("multiselcheck"), QStringLiteral("TRUE"),
-                            QStringLiteral("FName='a'")));
+    DbTestSupport::exec(
+        path, {QStringLiteral("INSERT INTO BirthDay(FName,multiselcheck) VALUES('a',-1),('b',1),('c',0)")});
+    ASSERT_TRUE(UpdateField(*dm, QStringLiteral("BirthDay"), QStringLiteral("multiselcheck"),
+                            QStringLiteral("NOT multiselcheck"), QString()));
+    EXPECT_EQ(
+        value(QStringLiteral(
+            "select group_concat(multiselcheck) from (select multiselcheck from BirthDay order by IID)")),
+        QStringLiteral("0,0,1"));
+    ASSERT_TRUE(UpdateField(*dm, QStringLiteral("BirthDay"), QStringLiteral("multiselcheck"),
+                            QStringLiteral("TRUE"), QStringLiteral("FName='a'")));
     dm->TotalADOConnection.Execute(QStringLiteral("DELETE FROM BirthDay WHERE multiselcheck=TRUE"));
     // a holds -1 and c holds 1: both count as true.
     EXPECT_EQ(value(QStringLiteral("select group_concat(FName) from BirthDay")), QStringLiteral("b"));
@@ -89,14 +91,17 @@ TEST_F(RecordOperationsTest, UpdateFieldHandlesJetBooleansEitherWayStored)
 
 TEST_F(RecordOperationsTest, AwkwardNamesAreStoredAndFoundExactly)
 {
-    const QStringList names{QStringLiteral("O'Neil"),      QStringLiteral("100% \"real\""), QStringLiteral("back\\slash"),
-                            QStringLiteral("张三；李四"), QStringLiteral("a_b"),           QStringLiteral("'; DROP TABLE BirthDay; --")};
+    const QStringList names{QStringLiteral("O'Neil"),      QStringLiteral("100% \"real\""),
+                            QStringLiteral("back\\slash"), QStringLiteral("张三；李四"),
+                            QStringLiteral("a_b"),         QStringLiteral("'; DROP TABLE BirthDay; --")};
     for (const QString& name : names)
-        ASSERT_TRUE(SavePerson(*dm, kNoKey, person(name, QStringLiteral("138")), false)) << name.toStdString();
+        ASSERT_TRUE(SavePerson(*dm, kNoKey, person(name, QStringLiteral("138")), false))
+            << name.toStdString();
     for (const QString& name : names) {
         TPersonInfoRecord found;
         std::int64_t key = kNoKey;
-        EXPECT_EQ(FindPersonByName(*dm, name, person(name, QStringLiteral("138")), found, key), 1) << name.toStdString();
+        EXPECT_EQ(FindPersonByName(*dm, name, person(name, QStringLiteral("138")), found, key), 1)
+            << name.toStdString();
         EXPECT_EQ(found.name, name);
         EXPECT_EQ(found, person(name, QStringLiteral("138")));
         EXPECT_NE(key, kNoKey);
@@ -142,7 +147,8 @@ TEST_P(FindPersonTest, FirstIdenticalRowWinsElseTheLastSamePerson)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FindPersonTest,
-                         ::testing::Values(FindCase{"2,1,2", "100,=,101", 1, 2}, FindCase{"2,0,2", "100,other,101", 2, 3},
+                         ::testing::Values(FindCase{"2,1,2", "100,=,101", 1, 2},
+                                           FindCase{"2,0,2", "100,other,101", 2, 3},
                                            FindCase{"0", "other", 0, 0}));
 
 TEST_F(RecordOperationsTest, UpdateChangesOnlyTheFoundRowAndKeepsPointsWhenEmpty)
@@ -151,7 +157,8 @@ TEST_F(RecordOperationsTest, UpdateChangesOnlyTheFoundRowAndKeepsPointsWhenEmpty
     TPersonInfoRecord second = person(QStringLiteral("王"), QStringLiteral("2"), QStringLiteral("1991"));
     second.accountvalue.clear();
     ASSERT_TRUE(InsertPerson(*dm, second));
-    EXPECT_EQ(value(QStringLiteral("select accountvalue from BirthDay where BYear=1991")), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("select accountvalue from BirthDay where BYear=1991")),
+              QStringLiteral("0"));
     EXPECT_EQ(value(QStringLiteral("select FGregorian from BirthDay where BYear=1991")), QStringLiteral("0"));
 
     TPersonInfoRecord found;
@@ -162,10 +169,14 @@ TEST_F(RecordOperationsTest, UpdateChangesOnlyTheFoundRowAndKeepsPointsWhenEmpty
     incoming.accountvalue.clear();
     ASSERT_EQ(FindPersonByName(*dm, incoming.name, incoming, found, key), 2);
     ASSERT_TRUE(SavePerson(*dm, key, incoming, true));
-    EXPECT_EQ(value(QStringLiteral("select FCaption from BirthDay where IID=%1").arg(key)), QStringLiteral("新的备注 '引号'"));
-    EXPECT_EQ(value(QStringLiteral("select accountvalue from BirthDay where IID=%1").arg(key)), QStringLiteral("7"));
-    EXPECT_EQ(value(QStringLiteral("select FGregorian from BirthDay where IID=%1").arg(key)), QStringLiteral("1"));
-    EXPECT_EQ(value(QStringLiteral("select FCaption from BirthDay where BYear=1991")), QStringLiteral("note"));
+    EXPECT_EQ(value(QStringLiteral("select FCaption from BirthDay where IID=%1").arg(key)),
+              QStringLiteral("新的备注 '引号'"));
+    EXPECT_EQ(value(QStringLiteral("select accountvalue from BirthDay where IID=%1").arg(key)),
+              QStringLiteral("7"));
+    EXPECT_EQ(value(QStringLiteral("select FGregorian from BirthDay where IID=%1").arg(key)),
+              QStringLiteral("1"));
+    EXPECT_EQ(value(QStringLiteral("select FCaption from BirthDay where BYear=1991")),
+              QStringLiteral("note"));
 
     // A row deleted meanwhile is not reported as saved.
     DbTestSupport::exec(path, {QStringLiteral("DELETE FROM BirthDay WHERE IID=%1").arg(key)});
@@ -227,23 +238,54 @@ const TPersonInfoRecord kBase = person(QStringLiteral("Ann"), QStringLiteral("13
 
 INSTANTIATE_TEST_SUITE_P(
     Records, DuplicateTestTest,
-    ::testing::Values(
-        DupCase{"identical", kBase, kBase, 1},
-        DupCase{"trimmed texts and 0 points", with(kBase, [](TPersonInfoRecord& r) { r.name = QStringLiteral(" Ann "); r.accountvalue = QStringLiteral("0"); r.Captiona = QStringLiteral("note "); }),
-                with(kBase, [](TPersonInfoRecord& r) { r.accountvalue.clear(); }), 1},
-        DupCase{"EMail1 is not compared", kBase, with(kBase, [](TPersonInfoRecord& r) { r.EMail1 = QStringLiteral("a@b"); }), 1},
-        DupCase{"other note", kBase, with(kBase, [](TPersonInfoRecord& r) { r.Captiona = QStringLiteral("x"); }), 2},
-        DupCase{"other date, same phone", kBase, with(kBase, [](TPersonInfoRecord& r) { r.Day = QStringLiteral("13"); }), 2},
-        DupCase{"other date and phone", kBase,
-                with(kBase, [](TPersonInfoRecord& r) { r.Day = QStringLiteral("13"); r.telnum1 = QStringLiteral("1"); }), 0},
-        DupCase{"other date, no phones, same card",
-                with(kBase, [](TPersonInfoRecord& r) { r.telnum1.clear(); r.cardnum = QStringLiteral("C1"); }),
-                with(kBase, [](TPersonInfoRecord& r) { r.telnum1.clear(); r.cardnum = QStringLiteral("C1"); r.Year = QStringLiteral("1991"); }), 2},
-        DupCase{"card compared untrimmed", with(kBase, [](TPersonInfoRecord& r) { r.cardnum = QStringLiteral("C1 "); }),
-                with(kBase, [](TPersonInfoRecord& r) { r.cardnum = QStringLiteral("C1"); }), 2},
-        DupCase{"other calendar", kBase, with(kBase, [](TPersonInfoRecord& r) { r.Gregorian = true; }), 2},
-        DupCase{"other name, same date and phone", kBase, with(kBase, [](TPersonInfoRecord& r) { r.name = QStringLiteral("Bob"); }), 2},
-        DupCase{"other name and phone, same date", kBase,
-                with(kBase, [](TPersonInfoRecord& r) { r.name = QStringLiteral("Bob"); r.telnum1 = QStringLiteral("1"); }), 0}));
+    ::testing::Values(DupCase{"identical", kBase, kBase, 1},
+                      DupCase{"trimmed texts and 0 points",
+                              with(kBase,
+                                   [](TPersonInfoRecord& r) {
+                                       r.name = QStringLiteral(" Ann ");
+                                       r.accountvalue = QStringLiteral("0");
+                                       r.Captiona = QStringLiteral("note ");
+                                   }),
+                              with(kBase, [](TPersonInfoRecord& r) { r.accountvalue.clear(); }), 1},
+                      DupCase{"EMail1 is not compared", kBase,
+                              with(kBase, [](TPersonInfoRecord& r) { r.EMail1 = QStringLiteral("a@b"); }), 1},
+                      DupCase{"other note", kBase,
+                              with(kBase, [](TPersonInfoRecord& r) { r.Captiona = QStringLiteral("x"); }), 2},
+                      DupCase{"other date, same phone", kBase,
+                              with(kBase, [](TPersonInfoRecord& r) { r.Day = QStringLiteral("13"); }), 2},
+                      DupCase{"other date and phone", kBase,
+                              with(kBase,
+                                   [](TPersonInfoRecord& r) {
+                                       r.Day = QStringLiteral("13");
+                                       r.telnum1 = QStringLiteral("1");
+                                   }),
+                              0},
+                      DupCase{"other date, no phones, same card",
+                              with(kBase,
+                                   [](TPersonInfoRecord& r) {
+                                       r.telnum1.clear();
+                                       r.cardnum = QStringLiteral("C1");
+                                   }),
+                              with(kBase,
+                                   [](TPersonInfoRecord& r) {
+                                       r.telnum1.clear();
+                                       r.cardnum = QStringLiteral("C1");
+                                       r.Year = QStringLiteral("1991");
+                                   }),
+                              2},
+                      DupCase{"card compared untrimmed",
+                              with(kBase, [](TPersonInfoRecord& r) { r.cardnum = QStringLiteral("C1 "); }),
+                              with(kBase, [](TPersonInfoRecord& r) { r.cardnum = QStringLiteral("C1"); }), 2},
+                      DupCase{"other calendar", kBase,
+                              with(kBase, [](TPersonInfoRecord& r) { r.Gregorian = true; }), 2},
+                      DupCase{"other name, same date and phone", kBase,
+                              with(kBase, [](TPersonInfoRecord& r) { r.name = QStringLiteral("Bob"); }), 2},
+                      DupCase{"other name and phone, same date", kBase,
+                              with(kBase,
+                                   [](TPersonInfoRecord& r) {
+                                       r.name = QStringLiteral("Bob");
+                                       r.telnum1 = QStringLiteral("1");
+                                   }),
+                              0}));
 
 } // namespace

@@ -1,7 +1,7 @@
+#include "common/database/TakeOver.h"
+
 #include "DbTestSupport.h"
 #include "TestHome.h"
-
-#include "common/database/TakeOver.h"
 #include "common/dialogs/Dialogs.h"
 #include "common/settings/PathHelpers.h"
 #include "common/settings/TAppSettings.h"
@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,8 +61,9 @@ TEST_F(TakeOverTest, RelativeOldDatabaseInItsProgramFolderIsCopied)
     const QString old = oldDatabase();
     oldSettings(QStringLiteral("Brivnote.Dat"), oldFolder);
     MigrateOldVersionData(settings);
-    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("检测到旧版本Brivano数据，请根据提示进行恢复使用旧数据！"),
-                                            QStringLiteral("准备复制旧文件\"") + old + QStringLiteral("\"")}));
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{QStringLiteral("检测到旧版本Brivano数据，请根据提示进行恢复使用旧数据！"),
+                           QStringLiteral("准备复制旧文件\"") + old + QStringLiteral("\"")}));
     EXPECT_EQ(dialogs.calls().first().caption, QStringLiteral("Brivano"));
     EXPECT_EQ(copied(), QStringLiteral("old"));
     EXPECT_TRUE(QFile::exists(old));
@@ -73,7 +73,8 @@ TEST_F(TakeOverTest, FolderKnownOnlyFromTheDaemonAutoStartEntry)
 {
     oldDatabase();
     oldSettings(QStringLiteral("Brivnote.Dat"), QString());
-    autoStart(QStringLiteral("VekNotifyAppDae"), QStringLiteral("\"") + oldFolder + QStringLiteral("VekDaemon\""));
+    autoStart(QStringLiteral("VekNotifyAppDae"),
+              QStringLiteral("\"") + oldFolder + QStringLiteral("VekDaemon\""));
     EXPECT_EQ(FindOldInstallFolder(), oldFolder);
     MigrateOldVersionData(settings);
     EXPECT_EQ(dialogs.texts().size(), 2);
@@ -91,7 +92,8 @@ TEST_F(TakeOverTest, ExistingCurrentDatabaseIsKept)
 
     settings.DBFileName = old;
     MigrateOldVersionData(settings);
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("请注意：将要使用的数据跟旧版本Brivano数据是同一个文件")});
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("请注意：将要使用的数据跟旧版本Brivano数据是同一个文件")});
 }
 
 TEST_F(TakeOverTest, UnlocatableOldDatabaseIsChosenOrGivenUp)
@@ -101,12 +103,14 @@ TEST_F(TakeOverTest, UnlocatableOldDatabaseIsChosenOrGivenUp)
     dialogs.answer(Dialogs::Answer::Yes);
     dialogs.answer(Dialogs::Answer::No);
     MigrateOldVersionData(settings);
-    const QString cancelled =
-        QStringLiteral("您取消了选择旧数据库文件，重新选择文件请选择\"是\"按钮，取消使用旧数据库请选择“否”按钮");
+    const QString cancelled = QStringLiteral(
+        "您取消了选择旧数据库文件，重新选择文件请选择\"是\"按钮，取消使用旧数据库请选择“否”按钮");
     EXPECT_EQ(dialogs.texts(),
-              (QStringList{QStringLiteral("检测到旧版本Brivano数据，请根据提示进行恢复使用旧数据！"),
-                           QStringLiteral("无法定位旧程序文件位置，点击确认按钮后会弹出选择文件对话框，请选择旧程序数据库文件！"),
-                           QStringLiteral("*.dat|*.dat"), cancelled, QStringLiteral("*.dat|*.dat"), cancelled}));
+              (QStringList{
+                  QStringLiteral("检测到旧版本Brivano数据，请根据提示进行恢复使用旧数据！"),
+                  QStringLiteral(
+                      "无法定位旧程序文件位置，点击确认按钮后会弹出选择文件对话框，请选择旧程序数据库文件！"),
+                  QStringLiteral("*.dat|*.dat"), cancelled, QStringLiteral("*.dat|*.dat"), cancelled}));
     EXPECT_EQ(dialogs.calls()[2].file.fileName, QStringLiteral("Brivnote.Dat"));
     EXPECT_TRUE(dialogs.calls()[2].file.mustExist);
     EXPECT_FALSE(QFile::exists(settings.DBFileName));
@@ -134,10 +138,12 @@ TEST_F(TakeOverTest, EnsureDataFolderCreatesOnlyANamedFolder)
     EXPECT_TRUE(QFileInfo(home.path() + QStringLiteral("/a/b/c")).isDir());
     const QString cwd = QDir::currentPath();
     QDir::setCurrent(home.path() + QStringLiteral("/a"));
-    const QStringList before = QDir(home.path() + QStringLiteral("/a")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    const QStringList before =
+        QDir(home.path() + QStringLiteral("/a")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
     settings.DBFileName = QStringLiteral("Brivnote.Dat");
     EnsureDataFolder(settings);
-    EXPECT_EQ(QDir(home.path() + QStringLiteral("/a")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), before);
+    EXPECT_EQ(QDir(home.path() + QStringLiteral("/a")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              before);
     QDir::setCurrent(cwd);
 }
 

@@ -3,11 +3,10 @@
 //
 //   MakeTemplateDatabase <database file> <generated .cpp>
 
-#include <sqlcipher/sqlite3.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sqlcipher/sqlite3.h>
 #include <vector>
 
 namespace {
@@ -59,7 +58,8 @@ bool createDatabase(const char* path)
 bool writeSource(const char* databasePath, const char* sourcePath)
 {
     std::ifstream in(databasePath, std::ios::binary);
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
+                                           std::istreambuf_iterator<char>()};
     std::ofstream out(sourcePath, std::ios::trunc);
     out << "// Generated at build time by MakeTemplateDatabase. Do not edit.\n"
            "#include \"common/database/TemplateDatabase.h\"\n\n"
