@@ -207,18 +207,26 @@ void TADOQuery::moveTo(int pos)
         scrolled();
 }
 
+// First and Last announce the row even when it does not change, so that a caller that
+// iterated with AfterScroll silenced can restore it and call First to refresh its view.
 void TADOQuery::First()
 {
-    moveTo(0);
+    checkBrowseMode();
+    m_pos = m_order.empty() ? -1 : 0;
     m_bof = true;
     m_eof = m_order.empty();
+    if (Active())
+        scrolled();
 }
 
 void TADOQuery::Last()
 {
-    moveTo(RecordCount() - 1);
+    checkBrowseMode();
+    m_pos = RecordCount() - 1;
     m_eof = true;
     m_bof = m_order.empty();
+    if (Active())
+        scrolled();
 }
 
 void TADOQuery::Next()

@@ -101,7 +101,7 @@ public:
     void Delete();
     bool Modified() const { return m_modified; }
 
-    // Events. AfterScroll fires when the current row changes (also after Open);
+    // Events. AfterScroll fires when the current row changes, after Open and on every First/Last;
     // BeforeCancel before an edit is dropped; OnStateChange (and the data source's) when the
     // state changes. Assign an empty function to silence one for a while.
     std::function<void(TADOQuery&)> AfterScroll;

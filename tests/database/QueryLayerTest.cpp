@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -205,6 +206,22 @@ TEST_F(QueryLayerTest, CancelAndDeleteRaiseTheirEventsAndKeepTheFileRight)
               (QStringList{QStringLiteral("state:1"), QStringLiteral("scroll:1"), QStringLiteral("state:2"),
                            QStringLiteral("cancel:changed"), QStringLiteral("state:1"),
                            QStringLiteral("scroll:2"), QStringLiteral("scroll:2")}));
+}
+
+TEST_F(QueryLayerTest, SilencedIterationThenFirstAnnouncesTheRowOnce)
+{
+    QList<int> scrolls;
+    query.AfterScroll = [&](TADOQuery& q) { scrolls << q.RecNo(); };
+    query.SQL = QStringLiteral("select * from BirthDay");
+    query.Open();
+    const auto saved = std::exchange(query.AfterScroll, nullptr);
+    int rows = 0;
+    for (query.First(); !query.Eof(); query.Next())
+        ++rows;
+    query.AfterScroll = saved;
+    query.First();
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(scrolls, (QList<int>{1, 1}));
 }
 
 TEST_F(QueryLayerTest, LeavingAModifiedRowPostsIt)
