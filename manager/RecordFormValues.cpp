@@ -94,9 +94,5 @@ QStringList SexItems()
 
 int SexItemIndex(const QString& stored)
 {
-    if (stored == QStringLiteral("男"))
-        return 0;
-    if (stored == QStringLiteral("女"))
-        return 1;
-    return -1;
+    return static_cast<int>(SexItems().indexOf(stored));
 }

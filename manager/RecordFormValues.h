@@ -45,7 +45,8 @@ struct StoredBirth
 // to the first later year, up to 2100, in which it exists.
 QDate StoredBirthDate(const StoredBirth& birth);
 
-// The sex item a stored EMail2 selects: the index of "男" or "女" in SexItems(), else -1.
+// The sex item a stored EMail2 selects: the index of the item with exactly that text in
+// SexItems(), else -1 (no selection).
 int SexItemIndex(const QString& stored);
 // "男", "女", "不关心".
 QStringList SexItems();

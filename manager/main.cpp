@@ -11,6 +11,7 @@
 #include "common/settings/LogPaths.h"
 #include "common/settings/PathHelpers.h"
 #include "common/settings/TAppSettings.h"
+#include "manager/ManagerStartup.h"
 #include "manager/SigTermWatcher.h"
 #include "manager/TMainF.h"
 #include "maker/orv_common/orv_common.h"
@@ -38,11 +39,7 @@ void warnWhenServiceProgramIsMissing()
 {
     if (QFileInfo::exists(ProgramFolder() + QStringLiteral("/nvkservice")))
         return;
-    Dialogs::instance().message(
-        Dialogs::Kind::Plain,
-        QStringLiteral("注意：nvkservice.exe已经被其他程序删除！这会导致生日无法提醒，请重新安装程序！"
-                       "如果是病毒软件误删请使用恢复功能并设定信任Brivano所有程序！"),
-        QStringLiteral("Brivano"));
+    Dialogs::instance().message(Dialogs::Kind::Plain, ManagerStartup::MissingServiceText(), QStringLiteral("Brivano"));
 }
 
 void runFirstStartSteps(const TAppSettings& settings)
@@ -51,29 +48,6 @@ void runFirstStartSteps(const TAppSettings& settings)
         return;
     EnsureDataFolder(settings);
     MigrateOldVersionData(settings);
-}
-
-void ensureDatabaseFolder(const TAppSettings& settings)
-{
-    const QString folder = QFileInfo(settings.DBFileName).path();
-    // A bare file name needs no folder.
-    if (folder.isEmpty() || folder == QStringLiteral("."))
-        return;
-    if (!QFileInfo::exists(folder))
-        QDir().mkpath(folder);
-}
-
-// The start-up password: the stored one, or what the user types when protection is on.
-bool startupPassword(const TAppSettings& settings, QString* password)
-{
-    *password = settings.psw;
-    if (!settings.haspsw || settings.psw.isEmpty())
-        return true;
-    QString typed;
-    if (!Dialogs::instance().password(QStringLiteral("请输入密码："), &typed))
-        return false;
-    *password = typed;
-    return true;
 }
 
 int runManager()
@@ -86,11 +60,11 @@ int runManager()
     auto settings = std::make_unique<TAppSettings>();
     settings->ReadFromRegistry();
     runFirstStartSteps(*settings);
-    ensureDatabaseFolder(*settings);
+    ManagerStartup::EnsureDatabaseFolder(*settings);
 
     auto dm = std::make_unique<TDM1>(*settings);
     QString password;
-    if (startupPassword(*settings, &password) && dm->LoadDB(password, QString())) {
+    if (ManagerStartup::StartupPassword(*settings, &password) && dm->LoadDB(password, QString())) {
         auto mainForm = std::make_unique<TMainF>(*dm);
         SigTermWatcher sigterm;
         QObject::connect(&sigterm, &SigTermWatcher::terminateRequested, mainForm.get(), &QWidget::close);

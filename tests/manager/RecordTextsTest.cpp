@@ -167,3 +167,13 @@ TEST(StoredBirthDate, MissingLunarDayMovesToTheFirstLaterYearThatHasIt)
             EXPECT_FALSE(lunarDayExists(y, c.month, c.day, c.leap)) << "skipped year " << y;
     }
 }
+
+TEST(SexItems, OnlyAnExactItemTextIsSelected)
+{
+    EXPECT_EQ(SexItemIndex(QStringLiteral("男")), 0);
+    EXPECT_EQ(SexItemIndex(QStringLiteral("女")), 1);
+    EXPECT_EQ(SexItemIndex(QStringLiteral("不关心")), 2);
+    EXPECT_EQ(SexItemIndex(QString()), -1);
+    EXPECT_EQ(SexItemIndex(QStringLiteral("男 ")), -1);
+    EXPECT_EQ(SexItemIndex(QStringLiteral("M")), -1);
+}
