@@ -57,14 +57,20 @@ void TADOQuery::Open()
         throw EDatabaseError(QStringLiteral("the query has no connection"), SQLITE_MISUSE);
     sqlite3_stmt* stmt = Connection->Prepare(SQL, m_params);
     StmtGuard guard{Connection, stmt};
-    m_names.clear();
+    // Lookups reopen one statement thousands of times: its names and table are kept.
     const int columns = sqlite3_column_count(stmt);
-    for (int c = 0; c < columns; ++c)
-        m_names.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
+    if (SQL != m_namesSql || m_namesCache.size() != columns) {
+        m_namesCache.clear();
+        for (int c = 0; c < columns; ++c)
+            m_namesCache.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
+        static const QRegularExpression from(QStringLiteral("\\bfrom\\s+\\[?([A-Za-z_][A-Za-z0-9_]*)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        m_tableCache = from.match(SQL).captured(1);
+        m_namesSql = SQL;
+    }
+    m_names = m_namesCache;
+    m_table = m_tableCache;
     readAll(stmt);
-    static const QRegularExpression from(QStringLiteral("\\bfrom\\s+\\[?([A-Za-z_][A-Za-z0-9_]*)"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    m_table = from.match(SQL).captured(1);
     finishOpen();
 }
 

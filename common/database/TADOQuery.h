@@ -190,4 +190,7 @@ private:
     int m_posBeforeInsert = -1;
     TDataSource* m_source = nullptr;
     int m_rowsAffected = 0;
+    QString m_namesSql; // the statement m_namesCache and m_tableCache belong to
+    QStringList m_namesCache;
+    QString m_tableCache;
 };
