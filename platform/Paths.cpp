@@ -33,10 +33,13 @@ QString dataHome()
 
 QString runtimeDir()
 {
+    // The session normally provides the folder; when the variable names one that is gone
+    // (a stale environment), make it rather than let every lock and socket fail.
     QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!dir.isEmpty())
+    if (dir.isEmpty())
+        dir = QStringLiteral("/tmp/brivano-%1").arg(getuid());
+    else if (QFileInfo::exists(dir))
         return dir;
-    dir = QStringLiteral("/tmp/brivano-%1").arg(getuid());
     QDir().mkpath(dir);
     QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return dir;

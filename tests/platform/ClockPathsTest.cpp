@@ -26,3 +26,16 @@ TEST(Paths, FollowXdgVariablesWithDefaults)
     EXPECT_TRUE(QFileInfo(Paths::executablePath()).isExecutable());
     EXPECT_EQ(Paths::programFolder(), QFileInfo(Paths::executablePath()).absolutePath());
 }
+
+TEST(Paths, MissingRuntimeFolderIsCreatedPrivate)
+{
+    const QString gone = qEnvironmentVariable("HOME") + QStringLiteral("/gone-runtime");
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", gone.toLocal8Bit());
+    EXPECT_EQ(Paths::runtimeDir(), gone);
+    const QFileInfo info(gone);
+    EXPECT_TRUE(info.isDir());
+    EXPECT_EQ(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    qputenv("XDG_RUNTIME_DIR", saved);
+}
