@@ -4,7 +4,6 @@
 #include "manager/RecordTexts.h"
 
 #include <QHash>
-
 #include <utility>
 
 void MultiSelectModel::reload(TADOQuery& query, const std::vector<std::int64_t>& order)
@@ -26,7 +25,8 @@ void MultiSelectModel::reload(TADOQuery& query, const std::vector<std::int64_t>&
             r.year = text("BYear");
             r.month = text("BMonth");
             r.day = text("BDay");
-            r.calendar = RecordTexts::calendarText(query.FieldByName(QStringLiteral("FGregorian")).AsBoolean());
+            r.calendar =
+                RecordTexts::calendarText(query.FieldByName(QStringLiteral("FGregorian")).AsBoolean());
             r.age = text("TelNum2");
             r.phone = text("TelNum1");
             rows.push_back(std::move(r));
@@ -125,7 +125,7 @@ QVariant MultiSelectModel::headerData(int section, Qt::Orientation orientation, 
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char16_t* const titles[ColumnCount] = {u"选择", u"姓名", u"生日", u"年", u"月",
+    static const char16_t* const titles[ColumnCount] = {u"选择", u"姓名",     u"生日",     u"年",      u"月",
                                                         u"日",   u"提醒方式", u"今年年龄", u"手机号码"};
     return section >= 0 && section < ColumnCount ? QString::fromUtf16(titles[section]) : QVariant();
 }

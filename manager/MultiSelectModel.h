@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractTableModel>
-
 #include <cstdint>
 #include <vector>
 
@@ -14,7 +13,19 @@ class MultiSelectModel : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    enum Column { ColCheck, ColName, ColBirth, ColYear, ColMonth, ColDay, ColCalendar, ColAge, ColPhone, ColumnCount };
+    enum Column
+    {
+        ColCheck,
+        ColName,
+        ColBirth,
+        ColYear,
+        ColMonth,
+        ColDay,
+        ColCalendar,
+        ColAge,
+        ColPhone,
+        ColumnCount
+    };
 
     using QAbstractTableModel::QAbstractTableModel;
 

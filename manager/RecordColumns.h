@@ -4,7 +4,8 @@
 
 // The record grid's columns, in display order. The indexes are stored in the settings
 // (orderindex), so they must not be renumbered.
-enum RecordColumn : int {
+enum RecordColumn : int
+{
     ColName = 0,
     ColBirth = 1, // kept for the stored column numbers; always hidden
     ColYear = 2,

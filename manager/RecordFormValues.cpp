@@ -4,7 +4,6 @@
 #include "common/services/Lunar.h"
 
 #include <QStringList>
-
 #include <cstdlib>
 
 namespace {

@@ -9,7 +9,8 @@ QColor RecordGridDelegate::rowBackground(int row, bool selected, const QColor& w
     return row % 2 == 0 ? windowColor : alternateRowColor();
 }
 
-void RecordGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void RecordGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const
 {
     const bool selected = option.state.testFlag(QStyle::State_Selected);
     const QColor window = option.palette.color(QPalette::Base);

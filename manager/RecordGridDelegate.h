@@ -18,5 +18,6 @@ public:
     // The background of a row as painted.
     static QColor rowBackground(int row, bool selected, const QColor& windowColor);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 };

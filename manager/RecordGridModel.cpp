@@ -4,7 +4,6 @@
 #include "manager/RecordTexts.h"
 
 #include <QLocale>
-
 #include <algorithm>
 #include <utility>
 
@@ -24,10 +23,10 @@ void RecordGridModel::setToday(int gregorianYear, int lunarYear)
 
 RecordGridModel::FieldIndexes RecordGridModel::fieldIndexes(TADOQuery& query)
 {
-    return {query.FieldIndex(QStringLiteral("FName")),   query.FieldIndex(QStringLiteral("TelNum1")),
+    return {query.FieldIndex(QStringLiteral("FName")),        query.FieldIndex(QStringLiteral("TelNum1")),
             query.FieldIndex(QStringLiteral("accountvalue")), query.FieldIndex(QStringLiteral("cardnum")),
-            query.FieldIndex(QStringLiteral("BYear")),   query.FieldIndex(QStringLiteral("BMonth")),
-            query.FieldIndex(QStringLiteral("BDay")),    query.FieldIndex(QStringLiteral("FGregorian"))};
+            query.FieldIndex(QStringLiteral("BYear")),        query.FieldIndex(QStringLiteral("BMonth")),
+            query.FieldIndex(QStringLiteral("BDay")),         query.FieldIndex(QStringLiteral("FGregorian"))};
 }
 
 RecordGridModel::Row RecordGridModel::readRow(TADOQuery& query, const FieldIndexes& f)
@@ -122,8 +121,8 @@ void RecordGridModel::refreshCurrentRow(TADOQuery& query)
             keys.push_back(m_collator.sortKey(textOf(m_rows.back(), c)));
     }
     m_byBookmark.insert(m_rows.back().bookmark, i);
-    const auto at = std::upper_bound(m_view.begin(), m_view.end(), i,
-                                     [this](int a, int b) { return lessThan(a, b); });
+    const auto at =
+        std::upper_bound(m_view.begin(), m_view.end(), i, [this](int a, int b) { return lessThan(a, b); });
     const int viewRow = static_cast<int>(at - m_view.begin());
     beginInsertRows(QModelIndex(), viewRow, viewRow);
     m_view.insert(at, i);
@@ -264,7 +263,8 @@ void RecordGridModel::sortBy(int column, bool ascending)
         QModelIndexList after;
         after.reserve(before.size());
         for (qsizetype k = 0; k < before.size(); ++k)
-            after.append(index(viewOf[static_cast<size_t>(rowsBefore[static_cast<size_t>(k)])], before[k].column()));
+            after.append(
+                index(viewOf[static_cast<size_t>(rowsBefore[static_cast<size_t>(k)])], before[k].column()));
         changePersistentIndexList(before, after);
     }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);

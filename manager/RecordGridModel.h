@@ -6,7 +6,6 @@
 #include <QCollator>
 #include <QCollatorSortKey>
 #include <QHash>
-
 #include <cstdint>
 #include <vector>
 
@@ -85,8 +84,8 @@ private:
     void applySort();
     void rebuildLookup();
 
-    std::vector<Row> m_rows;  // the query's order
-    std::vector<int> m_view;  // view row -> index into m_rows
+    std::vector<Row> m_rows;               // the query's order
+    std::vector<int> m_view;               // view row -> index into m_rows
     QHash<std::int64_t, int> m_byBookmark; // bookmark -> index into m_rows
     std::vector<QCollatorSortKey> m_keys[RecordColumnCount];
     QCollator m_collator;

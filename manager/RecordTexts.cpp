@@ -29,9 +29,10 @@ QString ageText(int birthYear, bool gregorian, int todayYear, int todayLunarYear
 QString todayText(const QDate& today)
 {
     const LunarDate lunar = LunarOfDate(today);
-    const QString gregorian = QStringLiteral("%1年%2月%3日").arg(today.year()).arg(today.month()).arg(today.day());
-    const QString lunarText = QStringLiteral("－农历%1年").arg(lunar.year) +
-                              LunarMonthDayText(lunar.month, lunar.day, lunar.leap);
+    const QString gregorian =
+        QStringLiteral("%1年%2月%3日").arg(today.year()).arg(today.month()).arg(today.day());
+    const QString lunarText =
+        QStringLiteral("－农历%1年").arg(lunar.year) + LunarMonthDayText(lunar.month, lunar.day, lunar.leap);
     return QStringLiteral("今天是 %1").arg(gregorian + lunarText);
 }
 
@@ -110,7 +111,8 @@ bool backupSuggested(int recordCount, int lastSavedCount)
 
 QString deleteQuestion(const QString& name)
 {
-    return QStringLiteral("你选择了删除\"") + name + QStringLiteral("\"的记录，记录删除后无法恢复，确认要删除吗?");
+    return QStringLiteral("你选择了删除\"") + name +
+           QStringLiteral("\"的记录，记录删除后无法恢复，确认要删除吗?");
 }
 
 QString sameNameQuestion(const QString& name)

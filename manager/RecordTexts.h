@@ -25,7 +25,12 @@ QString reminderSettingText(const QDate& date, bool gregorian);
 // passes.
 bool phoneTextValid(const QString& phone);
 
-enum class PointsCheck { Ok, NotInteger, NotPositive };
+enum class PointsCheck
+{
+    Ok,
+    NotInteger,
+    NotPositive
+};
 // The new-record dialog's points box: empty is fine, otherwise an integer above 0.
 PointsCheck checkPoints(const QString& points);
 // The history line appended to the note when a record starts with points:

@@ -1,7 +1,6 @@
 #include "manager/SigTermWatcher.h"
 
 #include <QSocketNotifier>
-
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>

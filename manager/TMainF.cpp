@@ -133,7 +133,8 @@ void TMainF::buildMenus()
     tools->setObjectName(QStringLiteral("ToolBar1"));
     tools->setMovable(false);
     tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (QAction* a : {NewAction, DelAction, SaveAction, RecentAction, SearchAction, SupportAction, FileExit1})
+    for (QAction* a :
+         {NewAction, DelAction, SaveAction, RecentAction, SearchAction, SupportAction, FileExit1})
         tools->addAction(a);
 
     DBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -391,7 +392,9 @@ void TMainF::setRecordControlsEnabled(bool on)
 
 void TMainF::fillPanel(TADOQuery& query)
 {
-    auto text = [&query](const char* field) { return query.FieldByName(QString::fromLatin1(field)).AsString(); };
+    auto text = [&query](const char* field) {
+        return query.FieldByName(QString::fromLatin1(field)).AsString();
+    };
     Edit1a->setText(text("FName"));
     Edit2->setText(text("TelNum1"));
     Edit3->setText(text("cardnum"));
@@ -546,8 +549,8 @@ void TMainF::FillRecordFromForm(TADOQuery& dataSet, const TNewBthDayF& form)
 {
     RecordFormValues v = form.formValues();
     if (!v.points.isEmpty()) {
-        v.note = RecordTexts::appendNoteLine(v.note,
-                                             RecordTexts::pointsHistoryLine(Clock::now(), v.points.trimmed().toInt()));
+        v.note = RecordTexts::appendNoteLine(
+            v.note, RecordTexts::pointsHistoryLine(Clock::now(), v.points.trimmed().toInt()));
     }
     FillRecordFromValues(dataSet, v);
 }
@@ -625,8 +628,8 @@ bool TMainF::leaveEditState()
 
 void TMainF::reportDatabaseError(const EDatabaseError& e)
 {
-    Dialogs::instance().message(Dialogs::Kind::Error, QStringLiteral("数据库操作失败：") + e.Message(), QString(),
-                                this);
+    Dialogs::instance().message(Dialogs::Kind::Error, QStringLiteral("数据库操作失败：") + e.Message(),
+                                QString(), this);
 }
 
 void TMainF::reportPostFailure(const EDatabaseError& e)
@@ -722,9 +725,10 @@ void TMainF::updatequery(const QString& name, TOrderbyType orderby)
         if (RecentAction->isChecked()) {
             const QDate today = TodayDate();
             const LunarDate lunar = LunarOfDate(today);
-            m_dm.GetGSCLNBirthdayQuery(q, QDateTime(today, QTime(0, 0)), static_cast<unsigned short>(lunar.year),
-                                       static_cast<unsigned int>(lunar.month), static_cast<unsigned short>(lunar.day),
-                                       lunar.leap, m_settings.NotifyDays, keyword, QString());
+            m_dm.GetGSCLNBirthdayQuery(
+                q, QDateTime(today, QTime(0, 0)), static_cast<unsigned short>(lunar.year),
+                static_cast<unsigned int>(lunar.month), static_cast<unsigned short>(lunar.day), lunar.leap,
+                m_settings.NotifyDays, keyword, QString());
             if (q.IsEmpty())
                 InfoMessage(QStringLiteral("最近没有人过生日！"), this);
         } else {
@@ -813,8 +817,9 @@ void TMainF::NewActionExecute()
         } catch (const EDatabaseError& e) {
             reportDatabaseError(e);
         }
-        if (sameName > 0 && Dialogs::instance().ask(RecordTexts::sameNameQuestion(name), Dialogs::Buttons::YesNo,
-                                                    QString(), this) != Dialogs::Answer::Yes)
+        if (sameName > 0 &&
+            Dialogs::instance().ask(RecordTexts::sameNameQuestion(name), Dialogs::Buttons::YesNo, QString(),
+                                    this) != Dialogs::Answer::Yes)
             return;
         TADOQuery& q = m_dm.RecordQuery;
         try {
@@ -842,8 +847,8 @@ void TMainF::DelActionExecute()
     if (!q.Active() || q.IsEmpty())
         return;
     const QString name = editing() ? Edit1a->text() : q.FieldByName(QStringLiteral("FName")).AsString();
-    if (Dialogs::instance().ask(RecordTexts::deleteQuestion(name), Dialogs::Buttons::YesNo, QString(), this) !=
-        Dialogs::Answer::Yes)
+    if (Dialogs::instance().ask(RecordTexts::deleteQuestion(name), Dialogs::Buttons::YesNo, QString(),
+                                this) != Dialogs::Answer::Yes)
         return;
     cancelEditSilently();
     m_currentBookmark = q.GetBookmark();

@@ -3,7 +3,6 @@
 #include "manager/RecordFormValues.h"
 
 #include <QMainWindow>
-
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -28,7 +27,12 @@ class TNewBthDayF;
 class TVekDatePicker;
 class EDatabaseError;
 
-enum TOrderbyType { otDefault, otYear, otMonth };
+enum TOrderbyType
+{
+    otDefault,
+    otYear,
+    otMonth
+};
 
 // Thrown out of the record query's before-cancel event when the user asked to save the
 // edited record and saving failed: the move (or reopen) that was about to drop the edit

@@ -19,8 +19,8 @@
 TNewBthDayF::TNewBthDayF(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("添加新生日"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
+                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     buildControls();
     FormCreate();
 }
@@ -61,7 +61,8 @@ void TNewBthDayF::buildControls()
     Memo1 = new QPlainTextEdit(notes);
     Memo1->setFixedHeight(80);
     notesBox->addWidget(Memo1);
-    auto* tip = new QLabel(QStringLiteral("提示：提醒备注是在生日提醒的时候显示在生日提醒对话框的辅助说明"), notes);
+    auto* tip =
+        new QLabel(QStringLiteral("提示：提醒备注是在生日提醒的时候显示在生日提醒对话框的辅助说明"), notes);
     tip->setWordWrap(true);
     notesBox->addWidget(tip);
     root->addWidget(notes);

@@ -64,8 +64,8 @@ void Tmulti_select_form::showEvent(QShowEvent* event)
 void Tmulti_select_form::FormCreate()
 {
     try {
-        UpdateField(m_dm, QStringLiteral("BirthDay"), QStringLiteral("multiselcheck"), QStringLiteral("FALSE"),
-                    QString());
+        UpdateField(m_dm, QStringLiteral("BirthDay"), QStringLiteral("multiselcheck"),
+                    QStringLiteral("FALSE"), QString());
         reopen();
     } catch (const EDatabaseError& e) {
         Dialogs::instance().message(Dialogs::Kind::Error, QStringLiteral("数据库操作失败：") + e.Message(),
@@ -119,18 +119,21 @@ void Tmulti_select_form::DBGrid1CellClick(const QModelIndex& index)
 
 void Tmulti_select_form::changeTicks(TickChange change)
 {
-    const QString value = change == TickChange::All ? QStringLiteral("TRUE") : QStringLiteral("NOT multiselcheck");
+    const QString value =
+        change == TickChange::All ? QStringLiteral("TRUE") : QStringLiteral("NOT multiselcheck");
     try {
         if (!m_filtertext.isEmpty()) {
-            UpdateField(m_dm, QStringLiteral("BirthDay"), QStringLiteral("multiselcheck"), value, m_filtertext);
+            UpdateField(m_dm, QStringLiteral("BirthDay"), QStringLiteral("multiselcheck"), value,
+                        m_filtertext);
         } else {
             // Exactly the rows shown: the current result set, one bound key at a time in
             // one transaction.
             TADOConnection& c = m_dm.TotalADOConnection;
-            const QString sql = change == TickChange::All
-                                    ? QStringLiteral("UPDATE BirthDay SET multiselcheck=-1 WHERE IID=?")
-                                    : QStringLiteral("UPDATE BirthDay SET multiselcheck=CASE WHEN multiselcheck<>0 "
-                                                     "THEN 0 ELSE -1 END WHERE IID=?");
+            const QString sql =
+                change == TickChange::All
+                    ? QStringLiteral("UPDATE BirthDay SET multiselcheck=-1 WHERE IID=?")
+                    : QStringLiteral("UPDATE BirthDay SET multiselcheck=CASE WHEN multiselcheck<>0 "
+                                     "THEN 0 ELSE -1 END WHERE IID=?");
             c.BeginTrans();
             try {
                 for (int r = 0; r < m_model->rowCount(); ++r)

@@ -40,7 +40,11 @@ protected:
 
 private:
     void FormCreate();
-    enum class TickChange { All, Invert };
+    enum class TickChange
+    {
+        All,
+        Invert
+    };
     void changeTicks(TickChange change);
     void reopen();
     void reloadRows();

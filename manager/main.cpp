@@ -11,16 +11,15 @@
 #include "common/settings/LogPaths.h"
 #include "common/settings/PathHelpers.h"
 #include "common/settings/TAppSettings.h"
+#include "maker/orv_common/orv_common.h"
 #include "manager/ManagerStartup.h"
 #include "manager/SigTermWatcher.h"
 #include "manager/TMainF.h"
-#include "maker/orv_common/orv_common.h"
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-
 #include <cstdio>
 #include <memory>
 
@@ -39,7 +38,8 @@ void warnWhenServiceProgramIsMissing()
 {
     if (QFileInfo::exists(ProgramFolder() + QStringLiteral("/nvkservice")))
         return;
-    Dialogs::instance().message(Dialogs::Kind::Plain, ManagerStartup::MissingServiceText(), QStringLiteral("Brivano"));
+    Dialogs::instance().message(Dialogs::Kind::Plain, ManagerStartup::MissingServiceText(),
+                                QStringLiteral("Brivano"));
 }
 
 void runFirstStartSteps(const TAppSettings& settings)

@@ -19,9 +19,7 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
-
 #include <memory>
 #include <vector>
 
@@ -34,8 +32,13 @@ std::vector<QString> g_names;
 
 QString randomName(QRandomGenerator& rng)
 {
-    static const QString family = QStringLiteral("赵钱孙李周吴郑王冯陈褚卫蒋沈韩杨朱秦尤许何吕施张孔曹严华金魏陶姜欧阳司马上官");
-    static const QString given = QStringLiteral("伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛明超秀兰霞平刚桂英华玉萍红娥玲芬芳燕彩春菊兰凤洁梅琳素云莲真环雪荣爱妹霞香月莺媛艳瑞凡佳嘉琼勤珍贞莉桂娣叶璧璐娅琦晶妍茜秋珊莎锦黛青倩婷姣婉娴瑾颖露瑶怡婵雁蓓纨仪荷丹蓉眉君琴蕊薇菁梦岚苑婕馨瑗琰韵融园艺咏卿聪澜纯毓悦昭冰爽琬茗羽希宁欣飘育滢馥筠柔竹霭凝晓欢霄枫芸菲寒伊亚宜可姬舒影荔枝思丽");
+    static const QString family =
+        QStringLiteral("赵钱孙李周吴郑王冯陈褚卫蒋沈韩杨朱秦尤许何吕施张孔曹严华金魏陶姜欧阳司马上官");
+    static const QString given =
+        QStringLiteral("伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛明超秀兰霞平刚桂英华玉萍红娥玲芬芳燕彩春菊兰凤洁梅"
+                       "琳素云莲真环雪荣爱妹霞香月莺媛艳瑞凡佳嘉琼勤珍贞莉桂娣叶璧璐娅琦晶妍茜秋珊莎锦黛青倩"
+                       "婷姣婉娴瑾颖露瑶怡婵雁蓓纨仪荷丹蓉眉君琴蕊薇菁梦岚苑婕馨瑗琰韵融园艺咏卿聪澜纯毓悦昭"
+                       "冰爽琬茗羽希宁欣飘育滢馥筠柔竹霭凝晓欢霄枫芸菲寒伊亚宜可姬舒影荔枝思丽");
     QString name = family.at(rng.bounded(family.size()));
     const int len = 1 + rng.bounded(2);
     for (int i = 0; i < len; ++i)
@@ -57,18 +60,19 @@ void makeDatabase(const QString& path)
         const QString name = randomName(rng);
         g_names.push_back(name);
         const bool gregorian = rng.bounded(2) == 0;
-        c.Execute(QStringLiteral("INSERT INTO BirthDay(FName,BYear,BMonth,BDay,FGregorian,TelNum1,accountvalue,"
-                                 "cardnum,EMail2,FCaption) VALUES(?,?,?,?,?,?,?,?,?,?)"),
-                  {{QString(), name},
-                   {QString(), 1940 + rng.bounded(80)},
-                   {QString(), 1 + rng.bounded(12)},
-                   {QString(), 1 + rng.bounded(28)},
-                   {QString(), gregorian ? -1 : 0},
-                   {QString(), QStringLiteral("13%1").arg(rng.bounded(1000000000))},
-                   {QString(), rng.bounded(1000)},
-                   {QString(), QStringLiteral("C%1").arg(i)},
-                   {QString(), QString()},
-                   {QString(), QStringLiteral("备注%1").arg(i)}});
+        c.Execute(
+            QStringLiteral("INSERT INTO BirthDay(FName,BYear,BMonth,BDay,FGregorian,TelNum1,accountvalue,"
+                           "cardnum,EMail2,FCaption) VALUES(?,?,?,?,?,?,?,?,?,?)"),
+            {{QString(), name},
+             {QString(), 1940 + rng.bounded(80)},
+             {QString(), 1 + rng.bounded(12)},
+             {QString(), 1 + rng.bounded(28)},
+             {QString(), gregorian ? -1 : 0},
+             {QString(), QStringLiteral("13%1").arg(rng.bounded(1000000000))},
+             {QString(), rng.bounded(1000)},
+             {QString(), QStringLiteral("C%1").arg(i)},
+             {QString(), QString()},
+             {QString(), QStringLiteral("备注%1").arg(i)}});
     }
     c.CommitTrans();
 }
@@ -83,7 +87,8 @@ public:
     {
         if (role != Qt::DisplayRole)
             return {};
-        return index.column() == 0 ? QVariant(g_names[static_cast<size_t>(index.row())]) : QVariant(index.row());
+        return index.column() == 0 ? QVariant(g_names[static_cast<size_t>(index.row())])
+                                   : QVariant(index.row());
     }
 };
 

@@ -1,8 +1,8 @@
 #include "ManagerTestDb.h"
 #include "QtTestMain.h"
-
 #include "common/database/TDM1.h"
 #include "common/dialogs/Dialogs.h"
+#include "common/settings/LogPaths.h"
 #include "common/settings/TAppSettings.h"
 #include "manager/MultiSelectModel.h"
 #include "manager/RecordGridModel.h"
@@ -12,27 +12,25 @@
 #include "manager/TaboutForm.h"
 #include "manager/Tmulti_select_form.h"
 #include "manager/controls/TVekDatePicker.h"
-#include "common/settings/LogPaths.h"
 #include "platform/Clock.h"
 #include "platform/SingleInstance.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
-
 #include <csignal>
-#include <unistd.h>
 #include <memory>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(Dialogs::Answer)
 
@@ -68,8 +66,9 @@ struct Manager
     {
         TADOConnection c;
         c.Open(settings.DBFileName, QString());
-        return c.ScalarQuery(QStringLiteral("select ") + field + QStringLiteral(" from BirthDay where FName=?"),
-                             {{QString(), name}})
+        return c
+            .ScalarQuery(QStringLiteral("select ") + field + QStringLiteral(" from BirthDay where FName=?"),
+                         {{QString(), name}})
             .toString();
     }
     int count()
@@ -108,8 +107,7 @@ void grabIfAsked(QWidget* w, const QString& file)
 }
 
 // Runs f on the modal dialog of type D as soon as it is shown.
-template <typename D, typename F>
-void whenModal(F f)
+template <typename D, typename F> void whenModal(F f)
 {
     QTimer::singleShot(0, [f]() {
         auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
@@ -172,7 +170,8 @@ private slots:
         QCOMPARE(w.VekDatePicker1->Date(), QDate(2020, 5, 23)); // leap fourth month, day 1
         QCOMPARE(w.ComboBox1->currentIndex(), -1);              // "未知" is no item
         QCOMPARE(w.Edit4->text(), QStringLiteral("10"));
-        QCOMPARE(w.gridModel()->cellText(m.rowNamed(QStringLiteral("李四")), ColMonth), QStringLiteral("润4"));
+        QCOMPARE(w.gridModel()->cellText(m.rowNamed(QStringLiteral("李四")), ColMonth),
+                 QStringLiteral("润4"));
         QCOMPARE(m.query().State(), TDataSetState::dsBrowse);
         w.Edit2->setText(QStringLiteral("139"));
         QCOMPARE(w.Label3->text(), QStringLiteral("当前设置：每年农历润四月初一提醒"));
@@ -190,8 +189,10 @@ private slots:
         const QString noName = QStringLiteral("虽然您修改了记录，但是很明显你没有输入名字，保存吗?");
         QTest::newRow("yes saves") << QStringLiteral("张三丰") << Dialogs::Answer::Yes << normal
                                    << QStringLiteral("张三丰");
-        QTest::newRow("no drops") << QStringLiteral("张三丰") << Dialogs::Answer::No << normal << QStringLiteral("张三");
-        QTest::newRow("empty name, yes still saves") << QString() << Dialogs::Answer::Yes << noName << QString();
+        QTest::newRow("no drops") << QStringLiteral("张三丰") << Dialogs::Answer::No << normal
+                                  << QStringLiteral("张三");
+        QTest::newRow("empty name, yes still saves")
+            << QString() << Dialogs::Answer::Yes << noName << QString();
     }
     void leavingAnEditedRowAsksToSave()
     {
@@ -214,7 +215,8 @@ private slots:
         QCOMPARE(w.Edit1a->text(), QStringLiteral("王五"));
         TADOConnection c;
         c.Open(m.settings.DBFileName, QString());
-        QCOMPARE(c.ScalarQuery(QStringLiteral("select FName from BirthDay where IID=?"), {{QString(), iid}}).toString(),
+        QCOMPARE(c.ScalarQuery(QStringLiteral("select FName from BirthDay where IID=?"), {{QString(), iid}})
+                     .toString(),
                  storedName);
     }
 
@@ -224,10 +226,10 @@ private slots:
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("message");
         QTest::newRow("empty name") << QString() << QStringLiteral("1") << QStringLiteral("名字不能为空!");
-        QTest::newRow("space inside phone") << QStringLiteral("甲") << QStringLiteral("138 000")
-                                            << QStringLiteral("似乎号码不对哦!");
-        QTest::newRow("letter in phone") << QStringLiteral("甲") << QStringLiteral("138x")
-                                         << QStringLiteral("似乎号码不对哦!");
+        QTest::newRow("space inside phone")
+            << QStringLiteral("甲") << QStringLiteral("138 000") << QStringLiteral("似乎号码不对哦!");
+        QTest::newRow("letter in phone")
+            << QStringLiteral("甲") << QStringLiteral("138x") << QStringLiteral("似乎号码不对哦!");
     }
     void saveChecksNameAndPhone()
     {
@@ -264,7 +266,8 @@ private slots:
         QCOMPARE(m.stored(QStringLiteral("张三"), QStringLiteral("FGregorian")), QStringLiteral("0"));
         QCOMPARE(m.stored(QStringLiteral("张三"), QStringLiteral("EMail2")), QStringLiteral("女"));
         QCOMPARE(m.stored(QStringLiteral("张三"), QStringLiteral("TelNum1")), QStringLiteral("  +86-139  "));
-        QCOMPARE(w.gridModel()->cellText(m.rowNamed(QStringLiteral("张三")), ColMonth), QStringLiteral("润4"));
+        QCOMPARE(w.gridModel()->cellText(m.rowNamed(QStringLiteral("张三")), ColMonth),
+                 QStringLiteral("润4"));
         QVERIFY(w.SaveButton->isHidden());
     }
 
@@ -286,7 +289,8 @@ private slots:
         QFETCH(int, month);
         QFETCH(int, day);
         QFETCH(bool, gregorian);
-        Manager m({Person(QStringLiteral("好"), 1990, 5, 17), Person(QStringLiteral("坏"), year, month, day, gregorian)});
+        Manager m({Person(QStringLiteral("好"), 1990, 5, 17),
+                   Person(QStringLiteral("坏"), year, month, day, gregorian)});
         TMainF& w = *m.window;
         m.selectRow(m.rowNamed(QStringLiteral("好")));
         QVERIFY(!w.VekDatePicker1->IsNull());
@@ -300,8 +304,8 @@ private slots:
         QCOMPARE(m.stored(QStringLiteral("坏"), QStringLiteral("BYear")), QString::number(year));
         QCOMPARE(m.stored(QStringLiteral("坏"), QStringLiteral("BMonth")), QString::number(month));
         QCOMPARE(m.stored(QStringLiteral("坏"), QStringLiteral("BDay")), QString::number(day));
-        QCOMPARE(m.stored(QStringLiteral("坏"), QStringLiteral("FGregorian")), gregorian ? QStringLiteral("-1")
-                                                                                       : QStringLiteral("0"));
+        QCOMPARE(m.stored(QStringLiteral("坏"), QStringLiteral("FGregorian")),
+                 gregorian ? QStringLiteral("-1") : QStringLiteral("0"));
     }
 
     void titleClicksToggleTheSortAndSurviveARestart()
@@ -431,11 +435,13 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("kind");
         const int info = int(Dialogs::Kind::Information);
-        QTest::newRow("no name") << QString() << QString() << QString() << QStringLiteral("请填写姓名。") << info;
+        QTest::newRow("no name") << QString() << QString() << QString() << QStringLiteral("请填写姓名。")
+                                 << info;
         QTest::newRow("space between digits") << QStringLiteral("a") << QStringLiteral("138 0") << QString()
                                               << QStringLiteral("号码格式错误!") << info;
-        QTest::newRow("points not a number") << QStringLiteral("a") << QStringLiteral(" 138 ")
-                                             << QStringLiteral("abc") << QStringLiteral("积分输入错误！") << info;
+        QTest::newRow("points not a number")
+            << QStringLiteral("a") << QStringLiteral(" 138 ") << QStringLiteral("abc")
+            << QStringLiteral("积分输入错误！") << info;
         QTest::newRow("points zero") << QStringLiteral("a") << QString() << QStringLiteral("0")
                                      << QStringLiteral("积分必须大于0!") << int(Dialogs::Kind::Plain);
         QTest::newRow("points negative") << QStringLiteral("a") << QString() << QStringLiteral("-5")
@@ -480,7 +486,8 @@ private slots:
         QCOMPARE(m.count(), 3);
         m.dialogs.answer(Dialogs::Answer::Yes);
         w.DelAction->trigger();
-        const QString question = QStringLiteral("你选择了删除\"王五\"的记录，记录删除后无法恢复，确认要删除吗?");
+        const QString question =
+            QStringLiteral("你选择了删除\"王五\"的记录，记录删除后无法恢复，确认要删除吗?");
         QCOMPARE(m.dialogs.texts(), (QStringList{question, question}));
         QCOMPARE(m.count(), 2);
         QCOMPARE(m.stored(QStringLiteral("王五"), QStringLiteral("IID")), QString());
@@ -583,8 +590,8 @@ private slots:
         m.window->SaveAllToAction = [&exports]() { ++exports; };
         m.dialogs.answer(Dialogs::Answer::Yes);
         QVERIFY(m.window->close());
-        const QString question =
-            QStringLiteral("为了您的数据安全,Brivano建议您进行一次数据备份(最好备份到比较安全的地方),确认吗?");
+        const QString question = QStringLiteral(
+            "为了您的数据安全,Brivano建议您进行一次数据备份(最好备份到比较安全的地方),确认吗?");
         QCOMPARE(m.dialogs.texts(), asked ? QStringList{question} : QStringList());
         QCOMPARE(exports, asked ? 1 : 0);
     }
@@ -625,7 +632,8 @@ private slots:
         const QStringList texts = m.dialogs.texts();
         QVERIFY2(!texts.isEmpty() && texts.first().startsWith(QStringLiteral("保存记录失败：")),
                  qPrintable(texts.join(QLatin1Char('|'))));
-        QVERIFY(texts.contains(QStringLiteral("检测到数据库文件权限异常，将以管理员模式进行进行修复，请注意点击允许执行！")));
+        QVERIFY(texts.contains(
+            QStringLiteral("检测到数据库文件权限异常，将以管理员模式进行进行修复，请注意点击允许执行！")));
         QCOMPARE(m.stored(QStringLiteral("张三"), QStringLiteral("TelNum1")), QStringLiteral("555"));
         QCOMPARE(m.query().State(), TDataSetState::dsBrowse);
         QCOMPARE(w.Edit2->text(), QStringLiteral("555"));

@@ -1,11 +1,11 @@
+#include "manager/ManagerStartup.h"
+
 #include "common/dialogs/Dialogs.h"
 #include "common/settings/TAppSettings.h"
-#include "manager/ManagerStartup.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 struct GateCase
@@ -45,11 +45,11 @@ TEST_P(StartupPasswordTest, AsksOnlyWhenProtectionIsOnAndAPasswordIsStored)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StartupPasswordTest,
-    ::testing::Values(GateCase{"on, nothing stored: no prompt, empty password", true, "", "x", false, true, ""},
-                      GateCase{"off, stored: no prompt, stored password", false, "secret", "x", false, true, "secret"},
-                      GateCase{"on, stored: the typed text is used unchecked", true, "secret", "typo", true, true,
-                               "typo"},
-                      GateCase{"on, stored, cancelled: the start ends", true, "secret", nullptr, true, false, ""}));
+    ::testing::Values(
+        GateCase{"on, nothing stored: no prompt, empty password", true, "", "x", false, true, ""},
+        GateCase{"off, stored: no prompt, stored password", false, "secret", "x", false, true, "secret"},
+        GateCase{"on, stored: the typed text is used unchecked", true, "secret", "typo", true, true, "typo"},
+        GateCase{"on, stored, cancelled: the start ends", true, "secret", nullptr, true, false, ""}));
 
 TEST(EnsureDatabaseFolder, CreatesMissingParentsButNothingForABareName)
 {

@@ -27,17 +27,17 @@ void ManagerTestDb::insert(const PersonRow& row)
 void AddRow(TADOConnection& connection, const PersonRow& row)
 {
     connection.Execute(QStringLiteral("INSERT INTO BirthDay(FName,BYear,BMonth,BDay,FGregorian,TelNum1,"
-                                        "accountvalue,cardnum,EMail2,FCaption) VALUES(?,?,?,?,?,?,?,?,?,?)"),
-                         {{QString(), row.name},
-                          {QString(), row.year},
-                          {QString(), row.month},
-                          {QString(), row.day},
-                          {QString(), row.gregorian ? -1 : 0},
-                          {QString(), row.phone},
-                          {QString(), row.points},
-                          {QString(), row.card},
-                          {QString(), row.sex},
-                          {QString(), row.note}});
+                                      "accountvalue,cardnum,EMail2,FCaption) VALUES(?,?,?,?,?,?,?,?,?,?)"),
+                       {{QString(), row.name},
+                        {QString(), row.year},
+                        {QString(), row.month},
+                        {QString(), row.day},
+                        {QString(), row.gregorian ? -1 : 0},
+                        {QString(), row.phone},
+                        {QString(), row.points},
+                        {QString(), row.card},
+                        {QString(), row.sex},
+                        {QString(), row.note}});
 }
 
 void ManagerTestDb::openAll(TADOQuery& query)

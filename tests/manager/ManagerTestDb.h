@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QTemporaryDir>
-
 #include <memory>
 
 // A fresh database made from the built-in template in a temporary folder, with a record
@@ -24,9 +23,9 @@ struct PersonRow
     QString note;
 };
 
-inline PersonRow Person(const QString& name, int year = 1990, int month = 1, int day = 1, bool gregorian = true,
-                        const QString& phone = {}, const QString& points = {}, const QString& card = {},
-                        const QString& sex = {}, const QString& note = {})
+inline PersonRow Person(const QString& name, int year = 1990, int month = 1, int day = 1,
+                        bool gregorian = true, const QString& phone = {}, const QString& points = {},
+                        const QString& card = {}, const QString& sex = {}, const QString& note = {})
 {
     PersonRow row;
     row.name = name;

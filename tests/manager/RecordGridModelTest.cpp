@@ -1,11 +1,10 @@
-#include "ManagerTestDb.h"
-
-#include "manager/RecordFormValues.h"
 #include "manager/RecordGridModel.h"
+
+#include "ManagerTestDb.h"
+#include "manager/RecordFormValues.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -23,11 +22,14 @@ class GridFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        db.insert(Person(QStringLiteral("张三"), 1990, 5, 17, true, QStringLiteral("13800000000"), QStringLiteral("20"),
-                   QStringLiteral("C9")));
-        db.insert(Person(QStringLiteral("李四"), 2020, -4, 1, false, QString(), QStringLiteral("100"), QStringLiteral("A1")));
-        db.insert(Person(QStringLiteral("王五"), 2024, 1, 2, true, QString(), QString(), QStringLiteral("B5")));
-        db.insert(Person(QStringLiteral("阿六"), 1985, 12, 30, false, QString(), QStringLiteral("3"), QString()));
+        db.insert(Person(QStringLiteral("张三"), 1990, 5, 17, true, QStringLiteral("13800000000"),
+                         QStringLiteral("20"), QStringLiteral("C9")));
+        db.insert(Person(QStringLiteral("李四"), 2020, -4, 1, false, QString(), QStringLiteral("100"),
+                         QStringLiteral("A1")));
+        db.insert(
+            Person(QStringLiteral("王五"), 2024, 1, 2, true, QString(), QString(), QStringLiteral("B5")));
+        db.insert(
+            Person(QStringLiteral("阿六"), 1985, 12, 30, false, QString(), QStringLiteral("3"), QString()));
         db.openAll(query);
         model.setToday(2024, 2024);
     }
@@ -44,19 +46,19 @@ TEST_F(GridFixture, NamesSortInPinyinOrderBothWays)
 {
     ASSERT_TRUE(model.reload(query));
     model.sortBy(ColName, true);
-    EXPECT_EQ(column(model, ColName),
-              (QStringList{QStringLiteral("阿六"), QStringLiteral("李四"), QStringLiteral("王五"), QStringLiteral("张三")}));
+    EXPECT_EQ(column(model, ColName), (QStringList{QStringLiteral("阿六"), QStringLiteral("李四"),
+                                                   QStringLiteral("王五"), QStringLiteral("张三")}));
     model.sortBy(ColName, false);
-    EXPECT_EQ(column(model, ColName),
-              (QStringList{QStringLiteral("张三"), QStringLiteral("王五"), QStringLiteral("李四"), QStringLiteral("阿六")}));
+    EXPECT_EQ(column(model, ColName), (QStringList{QStringLiteral("张三"), QStringLiteral("王五"),
+                                                   QStringLiteral("李四"), QStringLiteral("阿六")}));
 }
 
 TEST_F(GridFixture, NumberColumnsSortByValue)
 {
     model.reload(query);
     model.sortBy(ColYear, true);
-    EXPECT_EQ(column(model, ColYear), (QStringList{QStringLiteral("1985"), QStringLiteral("1990"), QStringLiteral("2020"),
-                                                   QStringLiteral("2024")}));
+    EXPECT_EQ(column(model, ColYear), (QStringList{QStringLiteral("1985"), QStringLiteral("1990"),
+                                                   QStringLiteral("2020"), QStringLiteral("2024")}));
     model.sortBy(ColPoints, false);
     EXPECT_EQ(column(model, ColPoints),
               (QStringList{QStringLiteral("100"), QStringLiteral("20"), QStringLiteral("3"), QString()}));
@@ -66,12 +68,12 @@ TEST_F(GridFixture, CellsShowLeapMonthCalendarAndAge)
 {
     model.reload(query);
     model.sortBy(ColName, true); // 阿六, 李四, 王五, 张三
-    EXPECT_EQ(column(model, ColMonth),
-              (QStringList{QStringLiteral("12"), QStringLiteral("润4"), QStringLiteral("1"), QStringLiteral("5")}));
-    EXPECT_EQ(column(model, ColCalendar),
-              (QStringList{QStringLiteral("农历"), QStringLiteral("农历"), QStringLiteral("公历"), QStringLiteral("公历")}));
-    EXPECT_EQ(column(model, ColAge),
-              (QStringList{QStringLiteral("39岁"), QStringLiteral("4岁"), QString(), QStringLiteral("34岁")}));
+    EXPECT_EQ(column(model, ColMonth), (QStringList{QStringLiteral("12"), QStringLiteral("润4"),
+                                                    QStringLiteral("1"), QStringLiteral("5")}));
+    EXPECT_EQ(column(model, ColCalendar), (QStringList{QStringLiteral("农历"), QStringLiteral("农历"),
+                                                       QStringLiteral("公历"), QStringLiteral("公历")}));
+    EXPECT_EQ(column(model, ColAge), (QStringList{QStringLiteral("39岁"), QStringLiteral("4岁"), QString(),
+                                                  QStringLiteral("34岁")}));
     EXPECT_EQ(column(model, ColBirth), (QStringList{QString(), QString(), QString(), QString()}));
 }
 
@@ -169,8 +171,8 @@ class FillRecord : public ::testing::Test
 protected:
     void SetUp() override
     {
-        db.insert(Person(QStringLiteral("旧"), 1850, 3, 5, false, QStringLiteral("1"), QStringLiteral("5"), QString(),
-                   QStringLiteral("男"), QStringLiteral("note")));
+        db.insert(Person(QStringLiteral("旧"), 1850, 3, 5, false, QStringLiteral("1"), QStringLiteral("5"),
+                         QString(), QStringLiteral("男"), QStringLiteral("note")));
         db.openAll(query);
         query.Edit();
     }

@@ -1,6 +1,7 @@
+#include "manager/RecordTexts.h"
+
 #include "common/services/Lunar.h"
 #include "manager/RecordFormValues.h"
-#include "manager/RecordTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,8 @@ TEST(RecordTexts, TodayAndReminderTextsUseTheLunarCalendar)
     // 15 March 2024 is the sixth day of the second lunar month of 2024.
     EXPECT_EQ(todayText(QDate(2024, 3, 15)), QStringLiteral("今天是 2024年3月15日－农历2024年二月初六"));
     EXPECT_EQ(reminderSettingText(QDate(2024, 3, 15), true), QStringLiteral("当前设置：每年阳历3月15日提醒"));
-    EXPECT_EQ(reminderSettingText(QDate(2024, 3, 15), false), QStringLiteral("当前设置：每年农历二月初六提醒"));
+    EXPECT_EQ(reminderSettingText(QDate(2024, 3, 15), false),
+              QStringLiteral("当前设置：每年农历二月初六提醒"));
     EXPECT_EQ(deleteQuestion(QStringLiteral("张三")),
               QStringLiteral("你选择了删除\"张三\"的记录，记录删除后无法恢复，确认要删除吗?"));
     EXPECT_EQ(sameNameQuestion(QStringLiteral("张三")), QStringLiteral("张三已经存在，确认要添加吗?"));
@@ -113,18 +115,17 @@ TEST_P(StoredBirthDateTest, GivesTheDayThePickerShows)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StoredBirthDateTest,
-    ::testing::Values(
-        StoredCase{"gregorian", {1990, 5, 17, true}, QDate(1990, 5, 17)},
-        StoredCase{"zero year", {0, 5, 17, true}, QDate()},
-        StoredCase{"zero month", {1990, 0, 17, false}, QDate()},
-        StoredCase{"zero day", {1990, 5, 0, true}, QDate()},
-        StoredCase{"29 February of a common year", {2023, 2, 29, true}, QDate()},
-        StoredCase{"month 13", {2023, 13, 1, true}, QDate()},
-        StoredCase{"negative gregorian month", {2023, -4, 1, true}, QDate()},
-        // 2020 has a leap fourth month; its first day is 23 May 2020.
-        StoredCase{"lunar leap month", {2020, -4, 1, false}, QDate(2020, 5, 23)},
-        StoredCase{"lunar year before the calendar", {1850, 3, 5, false}, QDate()},
-        StoredCase{"lunar day 31", {2000, 3, 31, false}, QDate()}));
+    ::testing::Values(StoredCase{"gregorian", {1990, 5, 17, true}, QDate(1990, 5, 17)},
+                      StoredCase{"zero year", {0, 5, 17, true}, QDate()},
+                      StoredCase{"zero month", {1990, 0, 17, false}, QDate()},
+                      StoredCase{"zero day", {1990, 5, 0, true}, QDate()},
+                      StoredCase{"29 February of a common year", {2023, 2, 29, true}, QDate()},
+                      StoredCase{"month 13", {2023, 13, 1, true}, QDate()},
+                      StoredCase{"negative gregorian month", {2023, -4, 1, true}, QDate()},
+                      // 2020 has a leap fourth month; its first day is 23 May 2020.
+                      StoredCase{"lunar leap month", {2020, -4, 1, false}, QDate(2020, 5, 23)},
+                      StoredCase{"lunar year before the calendar", {1850, 3, 5, false}, QDate()},
+                      StoredCase{"lunar day 31", {2000, 3, 31, false}, QDate()}));
 
 namespace {
 
