@@ -130,6 +130,7 @@ int main(int argc, char* argv[])
     bool reachedDueQuery = false;
     {
         TDM1 dm(*settings);
+        dm.RecordQueryFirstRowOnly = true;
         if (dm.LoadDB(settings->psw, QString())) {
             reachedDueQuery = RunReminder(dm, *settings, mode, onDemand, closeSignal);
             if (reachedDueQuery)

@@ -318,6 +318,8 @@ bool TDM1::LoadDB(QString P_Psw, const QString& orderstr)
         RecordQuery.SQL = QStringLiteral("select * from BirthDay");
         if (!orderstr.isEmpty())
             RecordQuery.SQL += QStringLiteral("\r\n") + orderstr;
+        if (RecordQueryFirstRowOnly)
+            RecordQuery.SQL += QStringLiteral(" LIMIT 1");
         try {
             TotalADOConnection.Open();
             // Reading the rows belongs to the attempt: a damaged file is offered the same

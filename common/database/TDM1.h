@@ -36,13 +36,18 @@ public:
     TDBStateChangeEvent OnDbStateChange;
     TBeforeCancelEvent OnBeforeCancel;
 
+    // The notifier lists no records: it has LoadDB open RecordQuery on the first row only,
+    // which still proves the table reads, instead of holding every person in memory.
+    bool RecordQueryFirstRowOnly = false;
+
     TAppSettings& Settings() { return m_settings; }
 
     // Finds, creates or upgrades the file named by DBFileName. P_Psw returns a password the
     // user typed here. False only when creating a new file failed.
     bool InitDBFile(QString& P_Psw);
     // Opens TotalADOConnection and RecordQuery on all rows ("select * from BirthDay", then a
-    // line break and orderstr when given). True when the database is open.
+    // line break and orderstr when given; see RecordQueryFirstRowOnly). True when the
+    // database is open.
     bool LoadDB(QString P_Psw, const QString& orderstr);
     // Gives the file's owner read and write when it cannot be opened for writing, then
     // reopens the database. Always true.
