@@ -1,12 +1,12 @@
 #pragma once
 
+#include "common/database/EDatabaseError.h"
 #include "manager/RecordFormValues.h"
 
 #include <QMainWindow>
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <stdexcept>
 
 class QAction;
 class QComboBox;
@@ -25,7 +25,6 @@ class TDataSource;
 class TDM1;
 class TNewBthDayF;
 class TVekDatePicker;
-class EDatabaseError;
 
 enum TOrderbyType
 {
@@ -36,11 +35,12 @@ enum TOrderbyType
 
 // Thrown out of the record query's before-cancel event when the user asked to save the
 // edited record and saving failed: the move (or reopen) that was about to drop the edit
-// stops, and the typed values stay in the panel.
-class ERowChangeAborted : public std::runtime_error
+// stops, and the typed values stay in the panel. It is a database error, so code that
+// moves the record query and already handles those stops cleanly too.
+class ERowChangeAborted : public EDatabaseError
 {
 public:
-    ERowChangeAborted() : std::runtime_error("row change aborted: the edited record was not saved") {}
+    ERowChangeAborted() : EDatabaseError(QStringLiteral("保存记录失败，记录仍在编辑中。")) {}
 };
 
 // The manager's main window: the record list with its detail panel, search bar and status
