@@ -86,14 +86,14 @@ TEST_F(DataModuleTest, FirstRowOnlyModeOpensTheRecordQueryOnOneRow)
 {
     DbTestSupport::writeTemplate(path);
     DbTestSupport::exec(path, {QStringLiteral("INSERT INTO BirthDay(FName,BYear,BMonth,BDay,FGregorian) "
-                                              "VALUES('甲',1990,1,2,-1)"),
+                                              "VALUES('Ann',1990,1,2,-1)"),
                                QStringLiteral("INSERT INTO BirthDay(FName,BYear,BMonth,BDay,FGregorian) "
-                                              "VALUES('乙',1991,3,4,0)")});
+                                              "VALUES('Bob',1991,3,4,0)")});
     TDM1 dm(settings);
     dm.RecordQueryFirstRowOnly = true;
     ASSERT_TRUE(dm.LoadDB(QString(), QStringLiteral("order by FName desc")));
     EXPECT_EQ(dm.RecordQuery.RecordCount(), 1);
-    EXPECT_EQ(dm.RecordQuery.FieldByName(QStringLiteral("FName")).AsString(), QStringLiteral("乙"));
+    EXPECT_EQ(dm.RecordQuery.FieldByName(QStringLiteral("FName")).AsString(), QStringLiteral("Bob"));
 }
 
 class UpgradeTest : public DataModuleTest, public ::testing::WithParamInterface<int>
