@@ -61,18 +61,17 @@ Dialogs::Answer ScriptedDialogs::ask(const QString& text, Buttons, const QString
 
 QString ScriptedDialogs::openFile(FileRequest& request, QObject*)
 {
-    m_calls.append({Kind::OpenFile, request.filter, request.title, request});
-    if (m_files.isEmpty())
-        return QString();
-    const auto [path, index] = m_files.takeFirst();
-    if (index > 0)
-        request.filterIndex = index;
-    return path;
+    return answerFile(Kind::OpenFile, request);
 }
 
 QString ScriptedDialogs::saveFile(FileRequest& request, QObject*)
 {
-    m_calls.append({Kind::SaveFile, request.filter, request.title, request});
+    return answerFile(Kind::SaveFile, request);
+}
+
+QString ScriptedDialogs::answerFile(Kind kind, FileRequest& request)
+{
+    m_calls.append({kind, request.filter, request.title, request});
     if (m_files.isEmpty())
         return QString();
     const auto [path, index] = m_files.takeFirst();

@@ -84,6 +84,8 @@ public:
     void clear() { m_calls.clear(); }
 
 private:
+    QString answerFile(Kind kind, FileRequest& request);
+
     QList<Call> m_calls;
     QList<Answer> m_answers;
     QList<QPair<QString, int>> m_files;
