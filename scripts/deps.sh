@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlcipher-dev libsodium-dev libcurl4-openssl-dev libexpat1-dev
   libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-cjk xvfb xauth
+  fonts-noto-cjk xvfb xauth xdg-utils
 )
 missing=()
 for p in "${packages[@]}"; do
