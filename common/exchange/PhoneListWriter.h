@@ -24,7 +24,6 @@ public:
     bool finish();
 
     int written() const { return m_written; }
-    int repeated() const { return m_repeated; }
     // The closing text; `people` is the number of rows or items gone through.
     QString doneMessage(int people) const;
 

@@ -52,7 +52,6 @@ public:
     ReadResult next(TPersonInfoRecord& record);
 
     int version() const { return m_version; }
-    bool isCsv() const { return m_csv; }
     // The line last read, as text, for the import's format message (cut at 200 characters).
     QString lastLine() const;
     // Bytes that were not GBK and became U+FFFD.

@@ -66,6 +66,18 @@ const char* boolText(bool value)
     return value ? "True" : "False";
 }
 
+// From the calendar flag on, both layouts write the same fields in the same order.
+void appendFlagAndContacts(LineBuilder& line, const BirthdayRow& row)
+{
+    line.raw(QByteArray(boolText(row.gregorian)));
+    line.escaped(row.telNum1);
+    line.escaped(row.telNum2);
+    line.escaped(row.email1);
+    line.escaped(row.email2);
+    line.escaped(row.cardNum);
+    line.escaped(row.accountValue);
+}
+
 } // namespace
 
 QByteArray RecordLineCodec::headerMark()
@@ -145,13 +157,7 @@ QByteArray RecordLineCodec::ntdLine(const BirthdayRow& row, int* replaced)
     line.plain(number(row.month));
     line.plain(number(row.day));
     line.escaped(row.caption);
-    line.raw(QByteArray(boolText(row.gregorian)));
-    line.escaped(row.telNum1);
-    line.escaped(row.telNum2);
-    line.escaped(row.email1);
-    line.escaped(row.email2);
-    line.escaped(row.cardNum);
-    line.escaped(row.accountValue);
+    appendFlagAndContacts(line, row);
     return line.finish();
 }
 
@@ -161,13 +167,7 @@ QByteArray RecordLineCodec::csvLine(const BirthdayRow& row, int* replaced)
     line.escaped(row.name);
     line.plain(csvDate(row));
     line.escaped(row.caption);
-    line.raw(QByteArray(boolText(row.gregorian)));
-    line.escaped(row.telNum1);
-    line.escaped(row.telNum2);
-    line.escaped(row.email1);
-    line.escaped(row.email2);
-    line.escaped(row.cardNum);
-    line.escaped(row.accountValue);
+    appendFlagAndContacts(line, row);
     return line.finish();
 }
 
