@@ -115,11 +115,18 @@ void RecordGridModel::refreshCurrentRow(TADOQuery& query)
     }
     const int i = static_cast<int>(m_rows.size());
     m_rows.push_back(std::move(row));
+    // A column's keys are either all there or none; an empty grid has none yet, and its
+    // first row must get them too, or the next insert compares keys that do not exist.
     for (int c = 0; c < RecordColumnCount; ++c) {
         auto& keys = m_keys[c];
-        if (!keys.empty())
+        if (!sortsByKey(c))
+            continue;
+        if (keys.size() + 1 == m_rows.size())
             keys.push_back(m_collator.sortKey(textOf(m_rows.back(), c)));
+        else
+            keys.clear();
     }
+    ensureKeys(m_sortColumn);
     m_byBookmark.insert(m_rows.back().bookmark, i);
     const auto at =
         std::upper_bound(m_view.begin(), m_view.end(), i, [this](int a, int b) { return lessThan(a, b); });
@@ -192,9 +199,14 @@ int RecordGridModel::intOf(const Row& row, int column) const
     }
 }
 
+bool RecordGridModel::sortsByKey(int column)
+{
+    return column == ColName || column == ColCard || column == ColPhone;
+}
+
 void RecordGridModel::ensureKeys(int column)
 {
-    if (column != ColName && column != ColCard && column != ColPhone)
+    if (!sortsByKey(column))
         return;
     auto& keys = m_keys[column];
     if (keys.size() == m_rows.size())

@@ -79,7 +79,8 @@ private:
     static QString intText(int value);
     const QString& textOf(const Row& row, int column) const;
     int intOf(const Row& row, int column) const;
-    bool lessThan(int a, int b) const; // indexes into m_rows
+    bool lessThan(int a, int b) const;  // indexes into m_rows
+    static bool sortsByKey(int column); // compared by collation keys
     void ensureKeys(int column);
     void applySort();
     void rebuildLookup();

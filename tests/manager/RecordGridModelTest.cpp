@@ -151,6 +151,28 @@ TEST_F(GridFixture, PostedEditsAndInsertsShowWithoutAReload)
     EXPECT_EQ(column(model, ColName).last(), QStringLiteral("周七"));
 }
 
+// The first records of a new database arrive one by one into a grid that started empty.
+TEST(GridFromEmpty, InsertedRowsSortIntoAGridThatStartedEmpty)
+{
+    ManagerTestDb db;
+    TADOQuery query;
+    db.openAll(query);
+    RecordGridModel model;
+    ASSERT_TRUE(model.reload(query));
+    model.sortBy(ColName, true);
+    for (const QString& name : {QStringLiteral("张三"), QStringLiteral("阿六"), QStringLiteral("李四")}) {
+        query.Insert();
+        query.FieldByName(QStringLiteral("FName")).SetAsString(name);
+        query.Post();
+        model.refreshCurrentRow(query);
+    }
+    EXPECT_EQ(column(model, ColName),
+              (QStringList{QStringLiteral("阿六"), QStringLiteral("李四"), QStringLiteral("张三")}));
+    model.sortBy(ColName, false);
+    EXPECT_EQ(column(model, ColName),
+              (QStringList{QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("阿六")}));
+}
+
 TEST_F(GridFixture, DeletedRowsLeaveTheGrid)
 {
     model.reload(query);
