@@ -371,6 +371,30 @@ void TVekDatePicker::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+// The keys the picker acts on with the focus. A window shortcut on the same key (the
+// main window's Delete and Insert commands) must not take them away from it.
+bool TVekDatePicker::ClaimsKey(const QKeyEvent& event) const
+{
+    const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
+    const int key = event.key();
+    if (key == Qt::Key_Up || key == Qt::Key_Down)
+        return mods == Qt::NoModifier || mods == Qt::AltModifier;
+    if (mods != Qt::NoModifier)
+        return false;
+    if (FListVisible)
+        return true;
+    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Insert || key == Qt::Key_Delete;
+}
+
+bool TVekDatePicker::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && ClaimsKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 int TVekDatePicker::FieldAt(int x) const
 {
     const QFontMetrics fm(font());

@@ -73,6 +73,7 @@ signals:
 
 protected:
     void Change();
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -87,6 +88,7 @@ private:
     void TypeDigit(int digit);
     bool CharKey(const QString& text);
     bool PlainKey(int key);
+    bool ClaimsKey(const QKeyEvent& event) const;
     void FixHeight();
     int FieldAt(int x) const;
     QRect ButtonRect() const;

@@ -59,6 +59,7 @@ private slots:
     void lunarDayThirtyMissingInBothMonthsIsRefused();
     void deleteEmptiesAndDigitRestoresToday();
     void deleteNeedsCanSetNull();
+    void windowShortcutsLeaveThePickerItsKeys();
     void readOnlySwallowsEdits();
     void arrowKeysMoveBetweenFields();
     void mouseFocusesTheFieldUnderIt();
@@ -384,6 +385,27 @@ void TVekDatePickerTest::deleteNeedsCanSetNull()
     picker->SetCanSetNull(false); // forbidding the empty state leaves it
     QVERIFY(!picker->IsNull());
     QCOMPARE(picker->Date(), Today);
+}
+
+// The main window binds Delete and Insert to its record commands; with the focus in the
+// picker those keys empty and refill the date instead.
+void TVekDatePickerTest::windowShortcutsLeaveThePickerItsKeys()
+{
+    TVekDatePicker* picker = makePicker();
+    QVERIFY(picker);
+    int commands = 0;
+    for (const Qt::Key key : {Qt::Key_Delete, Qt::Key_Insert}) {
+        auto* action = new QAction(m_host.get());
+        action->setShortcut(QKeySequence(key));
+        connect(action, &QAction::triggered, this, [&commands] { ++commands; });
+        m_host->addAction(action);
+    }
+    picker->SetDate(QDate(2000, 1, 2));
+    QTest::keyClick(picker, Qt::Key_Delete);
+    QVERIFY(picker->IsNull());
+    QTest::keyClick(picker, Qt::Key_Insert);
+    QCOMPARE(picker->Date(), Today);
+    QCOMPARE(commands, 0);
 }
 
 void TVekDatePickerTest::readOnlySwallowsEdits()
