@@ -3,13 +3,13 @@
 #include "maker/orv_common/orv_common.h"
 #include "maker/orv_utils/PipeFrame.h"
 #include "maker/orv_utils/orv_utils.h"
+#include "platform/Launcher.h"
 #include "platform/Paths.h"
 #include "service/AutostartEntry.h"
 #include "service/TServiceDaemon.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
@@ -176,12 +176,7 @@ int regstart()
     if (serviceAnswers(1000))
         return 0;
     if (!instanceRunning()) {
-        QProcess process;
-        process.setProgram(Paths::executablePath());
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(QProcess::nullDevice());
-        if (!process.startDetached()) {
+        if (!Launcher::startDetached(Paths::executablePath())) {
             ORV_Log_Error("nvkservice: cannot start the service");
             return 1;
         }

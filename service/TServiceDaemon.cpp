@@ -4,11 +4,11 @@
 #include "maker/orv_datetime/orv_datetime.h"
 #include "maker/orv_utils/PipeFrame.h"
 #include "platform/Clock.h"
+#include "platform/Launcher.h"
 #include "service/ServiceMessage.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSocketNotifier>
 #include <cerrno>
 #include <cstring>
@@ -268,18 +268,13 @@ void TServiceDaemon::onScheduleTimer()
 
 bool TServiceDaemon::startNotifier(const char* why)
 {
-    QProcess process;
-    process.setProgram(m_options.notifierProgram);
-    process.setWorkingDirectory(QFileInfo(m_options.notifierProgram).absolutePath());
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    const bool started = process.startDetached();
-    const QByteArray program = QFile::encodeName(m_options.notifierProgram);
+    const QString& program = m_options.notifierProgram;
+    const bool started = Launcher::startDetached(program, {}, QFileInfo(program).absolutePath());
+    const QByteArray name = QFile::encodeName(program);
     if (started)
-        ORV_Log_Info("nvkservice: started %s (%s)", program.constData(), why);
+        ORV_Log_Info("nvkservice: started %s (%s)", name.constData(), why);
     else
-        ORV_Log_Error("nvkservice: cannot start %s (%s)", program.constData(), why);
+        ORV_Log_Error("nvkservice: cannot start %s (%s)", name.constData(), why);
     return started;
 }
 

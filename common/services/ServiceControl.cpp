@@ -2,25 +2,9 @@
 
 #include "common/dialogs/Dialogs.h"
 #include "maker/orv_common/orv_common.h"
+#include "platform/Launcher.h"
 
 #include <QProcess>
-
-namespace {
-
-// Detached, with the standard streams on /dev/null: a child that kept our output pipes
-// open would hold up whoever reads them (a terminal, a test runner) long after we end.
-bool startDetachedQuietly(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    return process.startDetached();
-}
-
-} // namespace
 
 void set_daemon(bool start, const QString& folder)
 {
@@ -29,7 +13,7 @@ void set_daemon(bool start, const QString& folder)
     // The service's parameter text is " /regstart" or " /stop"; the blank only separates it
     // from the program name, so the program gets the word itself.
     const QString parameters = start ? QStringLiteral(" /regstart") : QStringLiteral(" /stop");
-    startDetachedQuietly(folder + QStringLiteral("/nvkservice"), QProcess::splitCommand(parameters));
+    Launcher::startDetached(folder + QStringLiteral("/nvkservice"), QProcess::splitCommand(parameters));
     ORV_Log_EndTickCount("set_daemon()", -1);
     ORV_Log_FormatPop(1);
 }
@@ -51,5 +35,5 @@ void AskStartService(const QString& folder)
 
 bool StartNotifierOnDemand(const QString& folder)
 {
-    return startDetachedQuietly(folder + QStringLiteral("/BrivalertP"), {QStringLiteral("msg")});
+    return Launcher::startDetached(folder + QStringLiteral("/BrivalertP"), {QStringLiteral("msg")});
 }
