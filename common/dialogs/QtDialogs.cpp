@@ -34,6 +34,9 @@ QString runFileDialog(Dialogs::FileRequest& request, QObject* owner, QFileDialog
 {
     QFileDialog dlg(ownerWidget(owner), request.title);
     dlg.setAcceptMode(mode);
+    // Every caller that replaces a file asks its own overwrite question after it has added
+    // the extension; the dialog's own question would come first, about another name.
+    dlg.setOption(QFileDialog::DontConfirmOverwrite);
     dlg.setFileMode(mode == QFileDialog::AcceptOpen && request.mustExist ? QFileDialog::ExistingFile
                                                                          : QFileDialog::AnyFile);
     const QStringList filters = QtDialogs::qtFilters(request.filter);
