@@ -31,8 +31,11 @@ std::mutex g_mutex;          // guards g_logs and keeps lines whole
 std::vector<LogFile> g_logs; // the last one is the log the calls write to
 
 thread_local int t_depth = 0;
-thread_local std::chrono::steady_clock::time_point t_begin;
-thread_local bool t_started = false;
+// One start per open section: a section may run inside another (the notifier's hand-over
+// of the next run time times the service exchange it makes), and the outer one must still
+// measure from its own start.
+thread_local std::vector<std::chrono::steady_clock::time_point> t_begins;
+constexpr size_t kMaxOpenSections = 64; // starts that are never ended must not grow without end
 
 // mkdir -p of the folder part; failures are left for open() to notice.
 void makeFolders(const std::string& path)
@@ -172,18 +175,20 @@ void ORV_Log_FormatPop(int)
 
 void ORV_Log_BeginTickCount(void)
 {
-    t_begin = std::chrono::steady_clock::now();
-    t_started = true;
+    if (t_begins.size() < kMaxOpenSections)
+        t_begins.push_back(std::chrono::steady_clock::now());
 }
 
 void ORV_Log_EndTickCount(const char* name, int)
 {
     const int saved = errno;
     long long ms = -1;
-    if (t_started)
-        ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t_begin)
+    if (!t_begins.empty()) {
+        ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                   t_begins.back())
                  .count();
-    t_started = false;
+        t_begins.pop_back();
+    }
     writeLine("TIME ", std::string(name ? name : "") + ": " + std::to_string(ms) + " ms");
     errno = saved;
 }

@@ -85,6 +85,32 @@ TEST_F(OrvLogTest, TimedSectionWritesItsNameAndElapsedTime)
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral("ntc: after"))) << "the section's indent ends with it";
 }
 
+TEST_F(OrvLogTest, NestedSectionMeasuresFromItsOwnStart)
+{
+    ORV_Log_QuickInit("ntc", QFile::encodeName(logPath()).constData(), 0, 1, 0);
+    ORV_Log_FormatPush(1);
+    ORV_Log_BeginTickCount();
+    QThread::msleep(40);
+    ORV_Log_FormatPush(1);
+    ORV_Log_BeginTickCount();
+    ORV_Log_EndTickCount("inner", -1);
+    ORV_Log_FormatPop(1);
+    ORV_Log_EndTickCount("outer", -1);
+    ORV_Log_FormatPop(1);
+    ORV_Log_Close_all();
+
+    const QStringList lines = logLines(logPath());
+    ASSERT_EQ(lines.size(), 2);
+    const QRegularExpression timed(QStringLiteral(R"(ntc:\s+(\w+): (-?\d+) ms$)"));
+    const auto inner = timed.match(lines[0]);
+    const auto outer = timed.match(lines[1]);
+    ASSERT_TRUE(inner.hasMatch() && outer.hasMatch()) << qPrintable(lines.join(u'\n'));
+    EXPECT_EQ(inner.captured(1), QStringLiteral("inner"));
+    EXPECT_GE(inner.captured(2).toInt(), 0);
+    EXPECT_EQ(outer.captured(1), QStringLiteral("outer"));
+    EXPECT_GE(outer.captured(2).toInt(), 40) << "the outer section keeps its start";
+}
+
 TEST_F(OrvLogTest, ManyThreadsNeverMixTheirLines)
 {
     ORV_Log_QuickInit("ntc", QFile::encodeName(logPath()).constData(), 0, 1, 0);
