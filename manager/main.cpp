@@ -13,7 +13,7 @@
 #include "common/settings/TAppSettings.h"
 #include "maker/orv_common/orv_common.h"
 #include "manager/ManagerStartup.h"
-#include "manager/SigTermWatcher.h"
+#include "platform/TermSignal.h"
 #include "manager/TMainF.h"
 #include "platform/SingleInstance.h"
 
@@ -66,8 +66,8 @@ int runManager()
     QString password;
     if (ManagerStartup::StartupPassword(*settings, &password) && dm->LoadDB(password, QString())) {
         auto mainForm = std::make_unique<TMainF>(*dm);
-        SigTermWatcher sigterm;
-        QObject::connect(&sigterm, &SigTermWatcher::terminateRequested, mainForm.get(), &QWidget::close);
+        TermSignal sigterm;
+        QObject::connect(&sigterm, &TermSignal::terminateRequested, mainForm.get(), &QWidget::close);
         if (!TestService(kServiceTestTimeoutMs))
             AskStartService();
         mainForm->show();

@@ -13,7 +13,7 @@
 #include "maker/orv_common/orv_common.h"
 #include "notifier/NotifierDatabase.h"
 #include "notifier/NotifierStartup.h"
-#include "notifier/TCloseSignal.h"
+#include "platform/TermSignal.h"
 #include "notifier/TNVKNotifyF.h"
 #include "platform/SingleInstance.h"
 
@@ -36,7 +36,7 @@ void ShowDatabaseError(const EDatabaseError& e)
 
 // Runs the due query and, when anyone is due, the reminder window until it closes.
 // False when the run did not get as far as the due query.
-bool RunReminder(TDM1& dm, TAppSettings& settings, ReminderMode mode, bool onDemand, TCloseSignal& closeSignal)
+bool RunReminder(TDM1& dm, TAppSettings& settings, ReminderMode mode, bool onDemand, TermSignal& closeSignal)
 {
     TADOQuery startup(&dm.TotalADOConnection);
     try {
@@ -82,7 +82,7 @@ bool RunReminder(TDM1& dm, TAppSettings& settings, ReminderMode mode, bool onDem
         }
         return true;
     });
-    QObject::connect(&closeSignal, &TCloseSignal::closeRequested, &window, &QWidget::close);
+    QObject::connect(&closeSignal, &TermSignal::terminateRequested, &window, &QWidget::close);
     window.show();
     QApplication::exec();
     return true;
@@ -115,8 +115,8 @@ int main(int argc, char* argv[])
 
     // SIGTERM closes the reminder window (connected when it exists). Without one it ends
     // any box on screen, so that a stop request never waits for a click.
-    TCloseSignal closeSignal;
-    QObject::connect(&closeSignal, &TCloseSignal::closeRequested, &app, [] {
+    TermSignal closeSignal;
+    QObject::connect(&closeSignal, &TermSignal::terminateRequested, &app, [] {
         if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
             dialog->done(QDialog::Rejected);
     });

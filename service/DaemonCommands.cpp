@@ -5,6 +5,7 @@
 #include "maker/orv_utils/orv_utils.h"
 #include "platform/Launcher.h"
 #include "platform/Paths.h"
+#include "platform/TermSignal.h"
 #include "service/AutostartEntry.h"
 #include "service/TServiceDaemon.h"
 
@@ -25,37 +26,14 @@ namespace {
 constexpr int kWaitSteps = 50; // with kWaitStepMs: how long /regstart and /stop wait
 constexpr int kWaitStepMs = 100;
 
-int g_signalPipe[2] = {-1, -1};
-
-void onTerminate(int)
-{
-    const int saved = errno;
-    const char byte = 1;
-    (void)::write(g_signalPipe[1], &byte, 1);
-    errno = saved;
-}
-
-// SIGTERM and SIGINT end the event loop through a pipe, so the socket file is removed
-// and the log closed on the normal path.
+// SIGTERM and SIGINT end the event loop, so the socket file is removed and the log closed
+// on the normal path.
 bool installSignalHandlers(QObject* owner)
 {
-    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    auto* term = new TermSignal({SIGTERM, SIGINT}, owner);
+    if (!term->installed())
         return false;
-    auto* notifier = new QSocketNotifier(qintptr(g_signalPipe[0]), QSocketNotifier::Read, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, owner, [] {
-        char buf[16];
-        while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
-        }
-        QCoreApplication::quit();
-    });
-    struct sigaction sa
-    {
-    };
-    sa.sa_handler = onTerminate;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &sa, nullptr);
-    ::sigaction(SIGINT, &sa, nullptr);
+    QObject::connect(term, &TermSignal::terminateRequested, owner, [] { QCoreApplication::quit(); });
     ::signal(SIGHUP, SIG_IGN);
     ::signal(SIGPIPE, SIG_IGN);
     return true;

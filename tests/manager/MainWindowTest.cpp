@@ -6,7 +6,7 @@
 #include "common/settings/TAppSettings.h"
 #include "manager/MultiSelectModel.h"
 #include "manager/RecordGridModel.h"
-#include "manager/SigTermWatcher.h"
+#include "platform/TermSignal.h"
 #include "manager/TMainF.h"
 #include "manager/TNewBthDayF.h"
 #include "manager/TaboutForm.h"
@@ -601,9 +601,9 @@ private slots:
         Manager m(kThree);
         m.settings.lastsaverecordcount = 3;
         TMainF& w = *m.window;
-        SigTermWatcher watcher;
+        TermSignal watcher;
         QVERIFY(watcher.installed());
-        QObject::connect(&watcher, &SigTermWatcher::terminateRequested, &w, &QWidget::close);
+        QObject::connect(&watcher, &TermSignal::terminateRequested, &w, &QWidget::close);
         w.show();
         m.selectRow(0);
         w.Edit2->setText(QStringLiteral("222"));
