@@ -1,5 +1,6 @@
 #include "common/settings/TAppSettings.h"
 
+#include "TestFiles.h"
 #include "TestHome.h"
 #include "common/settings/ERegistryException.h"
 #include "common/settings/PathHelpers.h"
@@ -14,19 +15,8 @@
 
 namespace {
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(path.section(u'/', 0, -2));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+using TestFiles::readFile;
+using TestFiles::writeFile;
 
 QString hivePath()
 {
