@@ -64,7 +64,7 @@ int runManager()
 
     auto dm = std::make_unique<TDM1>(*settings);
     QString password;
-    if (ManagerStartup::StartupPassword(*settings, &password) && dm->LoadDB(password, QString())) {
+    if (ManagerStartup::StartupPassword(*settings, &password) && LoadDBShowingErrors(*dm, password)) {
         auto mainForm = std::make_unique<TMainF>(*dm);
         TermSignal sigterm;
         QObject::connect(&sigterm, &TermSignal::terminateRequested, mainForm.get(), &QWidget::close);

@@ -71,7 +71,7 @@ bool RunReminder(TDM1& dm, TAppSettings& settings, ReminderMode mode, bool onDem
     window.setPswCookie(mode == ReminderMode::Details);
     window.setStartupRows(rows);
     window.setUnlockHandler([&dm](const QString& password, QList<BirthdayRow>* found) {
-        if (!dm.LoadDB(password, QString()))
+        if (!LoadDBShowingErrors(dm, password))
             return false;
         try {
             TADOQuery query(&dm.TotalADOConnection);
@@ -131,7 +131,7 @@ int main(int argc, char* argv[])
     {
         TDM1 dm(*settings);
         dm.RecordQueryFirstRowOnly = true;
-        if (dm.LoadDB(settings->psw, QString())) {
+        if (LoadDBShowingErrors(dm, settings->psw)) {
             reachedDueQuery = RunReminder(dm, *settings, mode, onDemand, closeSignal);
             if (reachedDueQuery)
                 NotifierStartup::checkandnotifydaemon(!closeSignal.requested());

@@ -408,3 +408,15 @@ void TDM1::GetGSCLNBirthdayQuery(TADOQuery& DataSet, const QDateTime& GSDate, un
         DataSet.SetParam(QStringLiteral("name"), sql.namePattern);
     DataSet.Open();
 }
+
+bool LoadDBShowingErrors(TDM1& dm, const QString& P_Psw)
+{
+    try {
+        return dm.LoadDB(P_Psw, QString());
+    } catch (const EDatabaseError& e) {
+        Dialogs::instance().message(Dialogs::Kind::Error, e.Message());
+    } catch (const std::exception& e) {
+        Dialogs::instance().message(Dialogs::Kind::Error, QString::fromUtf8(e.what()));
+    }
+    return false;
+}

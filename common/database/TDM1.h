@@ -75,6 +75,12 @@ private:
     TAppSettings& m_settings;
 };
 
+// LoadDB for the programs' own calls. The errors LoadDB leaves to its caller (a failed
+// backup before an upgrade, a failing upgrade statement, settings that cannot be written)
+// are shown as an error box with their text and the call returns false, as if opening had
+// failed, instead of ending the program with nothing on screen.
+bool LoadDBShowingErrors(TDM1& dm, const QString& P_Psw);
+
 // The password prompt used when the database rejects a password: true and the typed text
 // on OK.
 bool AskPassword(QString& typed);

@@ -143,6 +143,17 @@ TEST_F(DataModuleTest, FailedBackupStopsTheUpgradeBeforeAnyStatement)
     EXPECT_EQ(DbTestSupport::readAll(path), before);
 }
 
+TEST_F(DataModuleTest, StartShowsAnErrorLoadDBLeavesToItsCallerAndGoesOn)
+{
+    DbTestSupport::writeOldVersion(path, 2);
+    QDir().mkpath(path + QStringLiteral(".bak/keep"));
+    TDM1 dm(settings);
+    EXPECT_FALSE(LoadDBShowingErrors(dm, QString()));
+    ASSERT_EQ(texts().size(), 2);
+    EXPECT_EQ(kinds().last(), Kind::Error);
+    EXPECT_TRUE(texts().last().startsWith(QStringLiteral("备份数据库文件失败，原因："))) << texts().last().toStdString();
+}
+
 TEST_F(DataModuleTest, RejectedStoredPasswordIsAskedForAndStored)
 {
     const QString plain = home.path() + QStringLiteral("/plain.dat");
