@@ -13,9 +13,9 @@
 #include "common/settings/TAppSettings.h"
 #include "maker/orv_common/orv_common.h"
 #include "manager/ManagerStartup.h"
-#include "platform/TermSignal.h"
 #include "manager/TMainF.h"
 #include "platform/SingleInstance.h"
+#include "platform/TermSignal.h"
 
 #include <QApplication>
 #include <QDir>

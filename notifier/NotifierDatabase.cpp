@@ -60,9 +60,9 @@ void RunDueQuery(TDM1& dm, TADOQuery& query, const QString& orderstr)
 {
     const QDateTime now = Clock::now();
     const LunarDate lunar = LunarOfDate(now.date());
-    dm.GetGSCLNBirthdayQuery(query, now, static_cast<unsigned short>(lunar.year), static_cast<unsigned>(lunar.month),
-                             static_cast<unsigned short>(lunar.day), lunar.leap, dm.Settings().NotifyDays, QString(),
-                             orderstr);
+    dm.GetGSCLNBirthdayQuery(query, now, static_cast<unsigned short>(lunar.year),
+                             static_cast<unsigned>(lunar.month), static_cast<unsigned short>(lunar.day),
+                             lunar.leap, dm.Settings().NotifyDays, QString(), orderstr);
 }
 
 } // namespace NotifierDatabase

@@ -9,7 +9,8 @@ namespace NotifierStartup {
 // Started by the manager's check command: the first argument is exactly "msg".
 bool IsOnDemand(const QStringList& arguments); // the arguments after the program name
 
-enum class ReminderMode {
+enum class ReminderMode
+{
     Details, // the page with all details
     None,    // no reminder at all: end before the database is opened
     Locked,  // the page waits for the password

@@ -29,8 +29,9 @@ ReminderLists ReminderLists::build(const QList<BirthdayRow>& rows, const Reminde
         NotifierLog::info("TNVKNotifyF.SetTable:loop record:%d finished", int(i));
     }
     // A null date (none could be worked out) is the smallest QDate and so sorts first.
-    std::stable_sort(lists.frecent_list.begin(), lists.frecent_list.end(),
-                     [](const tlistiteminfo& a, const tlistiteminfo& b) { return a.notify_date < b.notify_date; });
+    std::stable_sort(
+        lists.frecent_list.begin(), lists.frecent_list.end(),
+        [](const tlistiteminfo& a, const tlistiteminfo& b) { return a.notify_date < b.notify_date; });
     return lists;
 }
 

@@ -5,7 +5,6 @@
 #include "notifier/tlistiteminfo.h"
 
 #include <QList>
-
 #include <optional>
 
 // Today's birthdays and the coming ones, built from the due rows: every row becomes one

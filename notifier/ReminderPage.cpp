@@ -25,8 +25,9 @@ const QString kHead = QStringLiteral(
 const QString kBodyOpen =
     QStringLiteral("<body lang=ZH-CN style='text-justify-trim:punctuation'><div class=Section1 "
                    "style='layout-grid:15.6pt'>");
-const QString kTodayHeading = QStringLiteral(
-    "<p class=MsoNormal><b><span style='font-size:18.0pt;font-family:宋体;color:red'>今日寿星</span></b></p>");
+const QString kTodayHeading =
+    QStringLiteral("<p class=MsoNormal><b><span "
+                   "style='font-size:18.0pt;font-family:宋体;color:red'>今日寿星</span></b></p>");
 const QString kComingHeading = QStringLiteral(
     "<p class=MsoNormal><b><span style='font-family:宋体;color:blue'>最近生日榜</span></b></p>");
 const QString kLockedText =
@@ -45,7 +46,8 @@ QString countParagraph(qsizetype count)
 
 QString labelParagraph(const QString& label, const QString& valueHtml)
 {
-    return QStringLiteral("<p class=MsoNormal><span style='font-family:宋体'>%1%2</span></p>").arg(label, valueHtml);
+    return QStringLiteral("<p class=MsoNormal><span style='font-family:宋体'>%1%2</span></p>")
+        .arg(label, valueHtml);
 }
 
 } // namespace
@@ -62,13 +64,13 @@ QString ReminderPage::filePath()
 
 QByteArray ReminderPage::lockedPage()
 {
-    const QString page = kHead + kLineEnd + kBodyOpen + kLineEnd + kLockedText + kLineEnd + kBodyClose + kLineEnd +
-                         kDocumentClose + kLineEnd;
+    const QString page = kHead + kLineEnd + kBodyOpen + kLineEnd + kLockedText + kLineEnd + kBodyClose +
+                         kLineEnd + kDocumentClose + kLineEnd;
     return Gbk::encode(page);
 }
 
-QByteArray ReminderPage::fullPage(const QList<tlistiteminfo>& todayList, const QList<tlistiteminfo>& recentList,
-                                  const ReminderToday& today)
+QByteArray ReminderPage::fullPage(const QList<tlistiteminfo>& todayList,
+                                  const QList<tlistiteminfo>& recentList, const ReminderToday& today)
 {
     QString page = kHead + kLineEnd + kBodyOpen + kLineEnd;
     if (!todayList.isEmpty()) {
@@ -109,8 +111,8 @@ bool ReminderPage::isTomorrowsLunarDayOfToday(const tlistiteminfo& item, const R
 {
     // A birthday on the day this lunar month lacks is reminded on its last day, in the today
     // section; it is not repeated among the coming ones.
-    return !item.FGregorian && item.monthMagnitude() == today.lunar.month && item.Day == today.lunar.day + 1 &&
-           today.isLastDayOfLunarMonth();
+    return !item.FGregorian && item.monthMagnitude() == today.lunar.month &&
+           item.Day == today.lunar.day + 1 && today.isLastDayOfLunarMonth();
 }
 
 QString ReminderPage::infoItem(const tlistiteminfo& item, const QString& ageText, const ReminderToday& today)

@@ -10,7 +10,8 @@ const QString kWidth = QStringLiteral("Width");
 const QString kHeight = QStringLiteral("Height");
 } // namespace
 
-TFormPlacement::TFormPlacement(const QString& keyName, const QString& section) : m_key(keyName), m_section(section)
+TFormPlacement::TFormPlacement(const QString& keyName, const QString& section)
+    : m_key(keyName), m_section(section)
 {
 }
 
@@ -22,7 +23,8 @@ std::optional<QRect> TFormPlacement::read() const
     const QRect geometry(registry.ReadIntegerDef(kLeft, 0), registry.ReadIntegerDef(kTop, 0),
                          registry.ReadIntegerDef(kWidth, 0), registry.ReadIntegerDef(kHeight, 0));
     // A hand-edited or half-written entry must not make the window vanish.
-    if (geometry.width() <= 0 || geometry.height() <= 0 || geometry.width() > 20000 || geometry.height() > 20000)
+    if (geometry.width() <= 0 || geometry.height() <= 0 || geometry.width() > 20000 ||
+        geometry.height() > 20000)
         return std::nullopt;
     return geometry;
 }

@@ -32,7 +32,8 @@ constexpr int kGap = 12;
 const QSize kFaceSize(77, 28);
 const QSize kPhoneFaceSize(108, 28);
 
-const QString kOverwriteQuestion = QStringLiteral("你要指定的文件已经存在，可能包含有以前的记录，要覆盖它吗？");
+const QString kOverwriteQuestion =
+    QStringLiteral("你要指定的文件已经存在，可能包含有以前的记录，要覆盖它吗？");
 
 QString countdownText(int seconds)
 {
@@ -96,8 +97,8 @@ TNVKNotifyF::TNVKNotifyF(TAppSettings& settings, QWidget* parent) : QWidget(pare
         hover->raise();
         connect(hover, &TFaceImage::mouseMoved, this, &TNVKNotifyF::Panel2MouseMove);
     }
-    const QList<FacePair> pairs = {{Image5, Image2}, {Image1, Image4}, {Image8, Image7}, {Image6, Image3},
-                                   {Image9, Image10}};
+    const QList<FacePair> pairs = {
+        {Image5, Image2}, {Image1, Image4}, {Image8, Image7}, {Image6, Image3}, {Image9, Image10}};
     for (const FacePair& pair : pairs)
         connect(pair.normal, &TFaceImage::mouseMoved, pair.hover, &QWidget::show);
     connect(Image2, &TFaceImage::clicked, this, &TNVKNotifyF::Image2Click);
@@ -141,7 +142,8 @@ void TNVKNotifyF::restorePlacement()
     // Centred by default; a stored placement wins when it still lies on a screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    const std::optional<QRect> stored = TFormPlacement(QStringLiteral("brvposntyf"), QStringLiteral("brvpos")).read();
+    const std::optional<QRect> stored =
+        TFormPlacement(QStringLiteral("brvposntyf"), QStringLiteral("brvpos")).read();
     if (!stored)
         return;
     resize(stored->size());
@@ -228,8 +230,10 @@ bool TNVKNotifyF::eventFilter(QObject* watched, QEvent* event)
 
 QList<TNVKNotifyF::FacePair> TNVKNotifyF::visiblePairs() const
 {
-    return {{Image9, Image10}, {Image5, Image2}, {Image6, Image3}, FPswCookie ? FacePair{Image1, Image4}
-                                                                            : FacePair{Image8, Image7}};
+    return {{Image9, Image10},
+            {Image5, Image2},
+            {Image6, Image3},
+            FPswCookie ? FacePair{Image1, Image4} : FacePair{Image8, Image7}};
 }
 
 void TNVKNotifyF::Panel2MouseMove(QPoint pos)
@@ -290,7 +294,8 @@ void TNVKNotifyF::showPage(const QByteArray& page)
         NotifierLog::error("reminder page not written: %s", reason.toUtf8().constData());
         WebBrowser1->clear();
         FPageHtml.clear();
-        Dialogs::instance().message(Dialogs::Kind::Error, ReminderPage::writeErrorText(path, reason), QString(), this);
+        Dialogs::instance().message(Dialogs::Kind::Error, ReminderPage::writeErrorText(path, reason),
+                                    QString(), this);
         return;
     }
     // The browser shows the file as written, as a web browser opening it would.
@@ -298,8 +303,8 @@ void TNVKNotifyF::showPage(const QByteArray& page)
     if (!file.open(QIODevice::ReadOnly)) {
         WebBrowser1->clear();
         FPageHtml.clear();
-        Dialogs::instance().message(Dialogs::Kind::Error, ReminderPage::writeErrorText(path, file.errorString()),
-                                    QString(), this);
+        Dialogs::instance().message(Dialogs::Kind::Error,
+                                    ReminderPage::writeErrorText(path, file.errorString()), QString(), this);
         return;
     }
     FPageHtml = Gbk::decode(file.readAll());
@@ -353,8 +358,8 @@ QString TNVKNotifyF::askTargetFile(const QString& filter, int filterIndex, const
     const QString wanted = *csv ? csvSuffix : otherSuffix;
     if (QStringLiteral(".") + QFileInfo(path).suffix().toUpper() != wanted.toUpper())
         path += wanted;
-    if (QFileInfo::exists(path) &&
-        Dialogs::instance().ask(kOverwriteQuestion, Dialogs::Buttons::YesNo, QString(), this) != Dialogs::Answer::Yes)
+    if (QFileInfo::exists(path) && Dialogs::instance().ask(kOverwriteQuestion, Dialogs::Buttons::YesNo,
+                                                           QString(), this) != Dialogs::Answer::Yes)
         return QString();
     return path;
 }
@@ -367,9 +372,9 @@ void TNVKNotifyF::Image4Click()
         return;
     }
     bool csv = false;
-    const QString path = askTargetFile(
-        QStringLiteral("Brivano数据文件|*.ntd|CSV(逗号分隔)(*.csv)|*.csv|所有文件(*.*)|*.*"), 2,
-        QStringLiteral("最近生日记录"), QStringLiteral(".CSV"), QStringLiteral(".ntd"), &csv);
+    const QString path =
+        askTargetFile(QStringLiteral("Brivano数据文件|*.ntd|CSV(逗号分隔)(*.csv)|*.csv|所有文件(*.*)|*.*"), 2,
+                      QStringLiteral("最近生日记录"), QStringLiteral(".CSV"), QStringLiteral(".ntd"), &csv);
     if (path.isEmpty())
         return;
     QString message;
@@ -392,7 +397,7 @@ void TNVKNotifyF::Image10Click()
     if (path.isEmpty())
         return;
     QString message;
-    if (WriteReminderPhoneList(phoneEntries(FLists->ftoday_list), phoneEntries(FLists->frecent_list), path, csv,
-                               message))
+    if (WriteReminderPhoneList(phoneEntries(FLists->ftoday_list), phoneEntries(FLists->frecent_list), path,
+                               csv, message))
         InfoMessage(message, this);
 }

@@ -6,7 +6,6 @@
 
 #include <QList>
 #include <QWidget>
-
 #include <functional>
 #include <optional>
 
@@ -51,15 +50,15 @@ public:
     QWidget* Panel2;
     QLabel* Label1;
     QTimer* Timer1;
-    TFaceImage* Image5;  // close
+    TFaceImage* Image5; // close
     TFaceImage* Image2;
-    TFaceImage* Image1;  // save
+    TFaceImage* Image1; // save
     TFaceImage* Image4;
-    TFaceImage* Image8;  // password
+    TFaceImage* Image8; // password
     TFaceImage* Image7;
-    TFaceImage* Image6;  // manager
+    TFaceImage* Image6; // manager
     TFaceImage* Image3;
-    TFaceImage* Image9;  // phone numbers
+    TFaceImage* Image9; // phone numbers
     TFaceImage* Image10;
 
 public slots:
@@ -91,8 +90,8 @@ private:
     QList<FacePair> visiblePairs() const;
     void stopCountdown();
     void showPage(const QByteArray& page);
-    QString askTargetFile(const QString& filter, int filterIndex, const QString& proposed, const QString& csvSuffix,
-                          const QString& otherSuffix, bool* csv);
+    QString askTargetFile(const QString& filter, int filterIndex, const QString& proposed,
+                          const QString& csvSuffix, const QString& otherSuffix, bool* csv);
 
     TAppSettings& FSettings;
     QList<BirthdayRow> FStartupRows;

@@ -13,15 +13,14 @@
 #include "maker/orv_common/orv_common.h"
 #include "notifier/NotifierDatabase.h"
 #include "notifier/NotifierStartup.h"
-#include "platform/TermSignal.h"
 #include "notifier/TNVKNotifyF.h"
 #include "platform/SingleInstance.h"
+#include "platform/TermSignal.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
-
 #include <memory>
 
 namespace {

@@ -1,7 +1,6 @@
 #include "platform/TermSignal.h"
 
 #include <QSocketNotifier>
-
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>

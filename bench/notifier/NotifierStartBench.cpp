@@ -13,9 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
 #include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <csignal>
 #include <spawn.h>
@@ -64,8 +62,9 @@ void fillDatabase()
     const LunarDate lunar = LunarOfDate(today);
     TADOConnection& db = dm.TotalADOConnection;
     db.BeginTrans();
-    const QString insert = QStringLiteral("INSERT INTO BirthDay (FName, BYear, BMonth, BDay, FGregorian, TelNum1, "
-                                          "FCaption) VALUES (:n, :y, :m, :d, :g, :t, :c)");
+    const QString insert =
+        QStringLiteral("INSERT INTO BirthDay (FName, BYear, BMonth, BDay, FGregorian, TelNum1, "
+                       "FCaption) VALUES (:n, :y, :m, :d, :g, :t, :c)");
     for (int i = 0; i < kPeople; ++i) {
         int month = 0;
         int day = 0;
@@ -127,7 +126,8 @@ double runUntil(const QByteArray& program, const QList<QByteArray>& args, const 
 
 QByteArray binary(const char* name)
 {
-    return (QCoreApplication::applicationDirPath() + QLatin1Char('/') + QString::fromLatin1(name)).toLocal8Bit();
+    return (QCoreApplication::applicationDirPath() + QLatin1Char('/') + QString::fromLatin1(name))
+        .toLocal8Bit();
 }
 
 void BM_BareWidgetsWindow(benchmark::State& state)

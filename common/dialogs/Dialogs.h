@@ -13,9 +13,28 @@
 class Dialogs
 {
 public:
-    enum class Kind { Information, Plain, Warning, Error, Question, OpenFile, SaveFile, Password };
-    enum class Buttons { YesNo, YesNoCancel };
-    enum class Answer { Yes, No, Cancel };
+    enum class Kind
+    {
+        Information,
+        Plain,
+        Warning,
+        Error,
+        Question,
+        OpenFile,
+        SaveFile,
+        Password
+    };
+    enum class Buttons
+    {
+        YesNo,
+        YesNoCancel
+    };
+    enum class Answer
+    {
+        Yes,
+        No,
+        Cancel
+    };
 
     // A file dialog's request; index counts the filter pairs from 1 (as the programs do).
     struct FileRequest
@@ -66,7 +85,7 @@ public:
         FileRequest file;
     };
 
-    ScriptedDialogs();  // installs itself
+    ScriptedDialogs();           // installs itself
     ~ScriptedDialogs() override; // uninstalls itself
 
     void message(Kind kind, const QString& text, const QString& caption, QObject* owner) override;

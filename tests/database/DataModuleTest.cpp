@@ -151,7 +151,8 @@ TEST_F(DataModuleTest, StartShowsAnErrorLoadDBLeavesToItsCallerAndGoesOn)
     EXPECT_FALSE(LoadDBShowingErrors(dm, QString()));
     ASSERT_EQ(texts().size(), 2);
     EXPECT_EQ(kinds().last(), Kind::Error);
-    EXPECT_TRUE(texts().last().startsWith(QStringLiteral("备份数据库文件失败，原因："))) << texts().last().toStdString();
+    EXPECT_TRUE(texts().last().startsWith(QStringLiteral("备份数据库文件失败，原因：")))
+        << texts().last().toStdString();
 }
 
 TEST_F(DataModuleTest, RejectedStoredPasswordIsAskedForAndStored)

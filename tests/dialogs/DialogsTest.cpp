@@ -1,4 +1,5 @@
 #include "common/dialogs/Dialogs.h"
+
 #include "common/dialogs/QtDialogs.h"
 
 #include <gtest/gtest.h>
@@ -10,14 +11,17 @@ TEST(ScriptedDialogs, RecordsTextsAndAnswersFromQueues)
     d.typePassword(QStringLiteral("密码"));
     d.typePassword(QString());
     InfoMessage(QStringLiteral("导出成功"));
-    EXPECT_EQ(Dialogs::instance().ask(QStringLiteral("确定?"), Dialogs::Buttons::YesNo), Dialogs::Answer::Yes);
-    EXPECT_EQ(Dialogs::instance().ask(QStringLiteral("再次?"), Dialogs::Buttons::YesNoCancel), Dialogs::Answer::No);
+    EXPECT_EQ(Dialogs::instance().ask(QStringLiteral("确定?"), Dialogs::Buttons::YesNo),
+              Dialogs::Answer::Yes);
+    EXPECT_EQ(Dialogs::instance().ask(QStringLiteral("再次?"), Dialogs::Buttons::YesNoCancel),
+              Dialogs::Answer::No);
     QString typed;
     EXPECT_TRUE(Dialogs::instance().password(QStringLiteral("请输入密码："), &typed));
     EXPECT_EQ(typed, QStringLiteral("密码"));
     EXPECT_FALSE(Dialogs::instance().password(QStringLiteral("请输入密码："), &typed));
-    EXPECT_EQ(d.texts(), (QStringList{QStringLiteral("导出成功"), QStringLiteral("确定?"), QStringLiteral("再次?"),
-                                      QStringLiteral("请输入密码："), QStringLiteral("请输入密码：")}));
+    EXPECT_EQ(d.texts(),
+              (QStringList{QStringLiteral("导出成功"), QStringLiteral("确定?"), QStringLiteral("再次?"),
+                           QStringLiteral("请输入密码："), QStringLiteral("请输入密码：")}));
     EXPECT_EQ(d.calls().first().kind, Dialogs::Kind::Information);
 }
 

@@ -6,7 +6,6 @@
 #include "common/settings/TAppSettings.h"
 #include "manager/MultiSelectModel.h"
 #include "manager/RecordGridModel.h"
-#include "platform/TermSignal.h"
 #include "manager/TMainF.h"
 #include "manager/TNewBthDayF.h"
 #include "manager/TaboutForm.h"
@@ -14,6 +13,7 @@
 #include "manager/controls/TVekDatePicker.h"
 #include "platform/Clock.h"
 #include "platform/SingleInstance.h"
+#include "platform/TermSignal.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

@@ -1,23 +1,24 @@
 #include "IcuLunarOracle.h"
 
+#include <memory>
+#include <stdexcept>
 #include <unicode/calendar.h>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
 
-#include <memory>
-#include <stdexcept>
-
 namespace {
 
 quint64 keyOf(const LunarDate& d)
 {
-    return (quint64(quint32(d.year)) << 32) | (quint64(d.month) << 16) | (quint64(d.day) << 1) | quint64(d.leap & 1);
+    return (quint64(quint32(d.year)) << 32) | (quint64(d.month) << 16) | (quint64(d.day) << 1) |
+           quint64(d.leap & 1);
 }
 
 } // namespace
 
-IcuLunarOracle::IcuLunarOracle(int firstGregorianYear, int lastGregorianYear) : m_first(firstGregorianYear, 1, 1)
+IcuLunarOracle::IcuLunarOracle(int firstGregorianYear, int lastGregorianYear)
+    : m_first(firstGregorianYear, 1, 1)
 {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone("Asia/Shanghai"));
@@ -92,7 +93,8 @@ int IcuLunarOracle::leapMonthOf(int lunarYear) const
 
 QString oracleMonthName(int month)
 {
-    static const char* const names[] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十", "十一", "十二"};
+    static const char* const names[] = {"一", "二", "三", "四", "五",   "六",
+                                        "七", "八", "九", "十", "十一", "十二"};
     return QString::fromUtf8(names[month - 1]);
 }
 

@@ -14,7 +14,7 @@ public:
     IcuLunarOracle(int firstGregorianYear, int lastGregorianYear);
 
     LunarDate lunarOf(const QDate& date) const;
-    QDate gregorianOf(const LunarDate& lunar) const; // invalid when no such day in range
+    QDate gregorianOf(const LunarDate& lunar) const;           // invalid when no such day in range
     int monthLength(int lunarYear, int month, int leap) const; // 0 when the month does not occur
     QDate lastDayOfLunarYear(int lunarYear) const;
     // The first month of a lunar year (ordinary months only) with the given length.

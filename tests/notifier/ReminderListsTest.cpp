@@ -1,6 +1,6 @@
-#include "IcuLunarOracle.h"
-
 #include "notifier/ReminderLists.h"
+
+#include "IcuLunarOracle.h"
 #include "notifier/ReminderTexts.h"
 #include "platform/Clock.h"
 
@@ -81,14 +81,16 @@ TEST(ReminderListsSweep, LunarComingBirthdayAndTodayMatchAnIndependentCalendar)
                     const tlistiteminfo item(lunarRow(QStringLiteral("x"), 1980, month, day, leap == 1));
                     const std::optional<QDate> coming = ReminderLists::comingBirthday(item, t);
                     const QDate expected = expectedLunarComing(month, day, leap, today);
-                    const auto where = QStringLiteral("today %1, lunar %2%3/%4")
-                                           .arg(today.toString(Qt::ISODate), leap ? QStringLiteral("leap ") : QString())
-                                           .arg(month)
-                                           .arg(day)
-                                           .toStdString();
+                    const auto where =
+                        QStringLiteral("today %1, lunar %2%3/%4")
+                            .arg(today.toString(Qt::ISODate), leap ? QStringLiteral("leap ") : QString())
+                            .arg(month)
+                            .arg(day)
+                            .toStdString();
                     ASSERT_TRUE(coming.has_value()) << where;
                     ASSERT_EQ(*coming, expected) << where;
-                    ASSERT_EQ(ReminderLists::isToday(item, t), expectedLunarToday(month, day, leap, today)) << where;
+                    ASSERT_EQ(ReminderLists::isToday(item, t), expectedLunarToday(month, day, leap, today))
+                        << where;
                     ++checked;
                 }
             }
@@ -102,7 +104,8 @@ TEST(ReminderListsSweep, GregorianComingBirthdayIsTheNextOccurrenceOfMonthAndDay
     for (QDate today(2023, 1, 1); today <= QDate(2024, 12, 31); today = today.addDays(3)) {
         const ReminderToday t = ReminderToday::of(today);
         for (QDate birthday(2000, 1, 1); birthday <= QDate(2000, 12, 31); birthday = birthday.addDays(5)) {
-            const tlistiteminfo item(gregorianRow(QStringLiteral("x"), 1990, birthday.month(), birthday.day()));
+            const tlistiteminfo item(
+                gregorianRow(QStringLiteral("x"), 1990, birthday.month(), birthday.day()));
             QDate expected(today.year(), birthday.month(), birthday.day());
             if (expected < today)
                 expected = QDate(today.year() + 1, birthday.month(), birthday.day());
@@ -177,16 +180,20 @@ TEST_F(ReminderListsTest, LeapDayInACommonYearIsMarkedAsBadDataAndListedFirst)
     EXPECT_EQ(bad.fname, QStringLiteral("闰日[数据异常]"));
     EXPECT_EQ(bad.fcaption, QStringLiteral("[数据异常]"));
     EXPECT_TRUE(bad.notify_date.isNull());
-    EXPECT_EQ(ReminderTexts::ItemDateText(bad, ReminderTexts::AgeText(bad, t), t), QStringLiteral("1988-2-29 (错误)"));
+    EXPECT_EQ(ReminderTexts::ItemDateText(bad, ReminderTexts::AgeText(bad, t), t),
+              QStringLiteral("1988-2-29 (错误)"));
 }
 
 TEST_F(ReminderListsTest, RecordsWithImpossibleDatesAreMarkedNeverDropped)
 {
     const ReminderToday t = ReminderToday::of(QDate(2024, 5, 20));
     const QList<BirthdayRow> rows = {
-        gregorianRow(QStringLiteral("十三月"), 1990, 13, 1), gregorianRow(QStringLiteral("零日"), 1990, 5, 0),
-        lunarRow(QStringLiteral("农历十三月"), 1990, 13, 1), lunarRow(QStringLiteral("农历零日"), 1990, 4, 0),
-        lunarRow(QStringLiteral("农历负日"), 1990, 4, -3),   lunarRow(QStringLiteral("农历四十日"), 1990, 4, 40),
+        gregorianRow(QStringLiteral("十三月"), 1990, 13, 1),
+        gregorianRow(QStringLiteral("零日"), 1990, 5, 0),
+        lunarRow(QStringLiteral("农历十三月"), 1990, 13, 1),
+        lunarRow(QStringLiteral("农历零日"), 1990, 4, 0),
+        lunarRow(QStringLiteral("农历负日"), 1990, 4, -3),
+        lunarRow(QStringLiteral("农历四十日"), 1990, 4, 40),
     };
     const ReminderLists lists = ReminderLists::build(rows, t);
     EXPECT_TRUE(lists.ftoday_list.isEmpty());
@@ -206,8 +213,8 @@ TEST_F(ReminderListsTest, ThirtiethInAShortMonthIsTodaysOnTheTwentyNinth)
     const int month = oracle().firstOrdinaryMonthWithLength(2024, 29);
     ASSERT_GT(month, 0);
     const QDate day29 = oracle().gregorianOf({2024, month, 29, 0});
-    const ReminderLists lists = ReminderLists::build({lunarRow(QStringLiteral("三十"), 1990, month, 30)},
-                                                     ReminderToday::of(day29));
+    const ReminderLists lists =
+        ReminderLists::build({lunarRow(QStringLiteral("三十"), 1990, month, 30)}, ReminderToday::of(day29));
     ASSERT_EQ(lists.ftoday_list.size(), 1);
     const tlistiteminfo& item = lists.ftoday_list[0];
     EXPECT_EQ(item.notify_date, day29);
@@ -229,10 +236,11 @@ TEST_F(ReminderListsTest, ThirtiethInAShortMonthSeenFromTheTwentyEighth)
     ASSERT_EQ(lists.frecent_list.size(), 1);
     const tlistiteminfo& item = lists.frecent_list[0];
     EXPECT_EQ(item.notify_date, day28.addDays(1));
-    const QString expected = QStringLiteral(" (34岁,%1月%2日－农历%3(注：实际生日%4,今年无此生日) (今年不存在该日期))")
-                                 .arg(day28.addDays(1).month())
-                                 .arg(day28.addDays(1).day())
-                                 .arg(oracleMonthDayText(month, 29, 0), oracleMonthDayText(month, 30, 0));
+    const QString expected =
+        QStringLiteral(" (34岁,%1月%2日－农历%3(注：实际生日%4,今年无此生日) (今年不存在该日期))")
+            .arg(day28.addDays(1).month())
+            .arg(day28.addDays(1).day())
+            .arg(oracleMonthDayText(month, 29, 0), oracleMonthDayText(month, 30, 0));
     EXPECT_EQ(ReminderTexts::ItemDateText(item, ReminderTexts::AgeText(item, t), t), expected);
 }
 
@@ -241,8 +249,9 @@ TEST_F(ReminderListsTest, LeapMonthBirthdayIsTodaysInAYearWithThatLeapMonth)
     ASSERT_EQ(oracle().leapMonthOf(2023), 2);
     const QDate day = oracle().gregorianOf({2023, 2, 10, 1});
     const ReminderToday t = ReminderToday::of(day);
-    const ReminderLists lists = ReminderLists::build(
-        {lunarRow(QStringLiteral("闰二月"), 2000, 2, 10, true), lunarRow(QStringLiteral("二月"), 2000, 2, 10)}, t);
+    const ReminderLists lists = ReminderLists::build({lunarRow(QStringLiteral("闰二月"), 2000, 2, 10, true),
+                                                      lunarRow(QStringLiteral("二月"), 2000, 2, 10)},
+                                                     t);
     ASSERT_EQ(lists.ftoday_list.size(), 1);
     const tlistiteminfo& item = lists.ftoday_list[0];
     EXPECT_EQ(item.fname, QStringLiteral("闰二月"));
@@ -257,7 +266,8 @@ TEST_F(ReminderListsTest, LeapMonthBirthdayInAYearWithoutItFallsOnTheOrdinaryMon
     ASSERT_EQ(oracle().leapMonthOf(2024), 0);
     const QDate today = oracle().gregorianOf({2024, 4, 8, 0});
     const ReminderToday t = ReminderToday::of(today);
-    const ReminderLists lists = ReminderLists::build({lunarRow(QStringLiteral("闰四月"), 1990, 4, 10, true)}, t);
+    const ReminderLists lists =
+        ReminderLists::build({lunarRow(QStringLiteral("闰四月"), 1990, 4, 10, true)}, t);
     ASSERT_EQ(lists.frecent_list.size(), 1);
     const tlistiteminfo& item = lists.frecent_list[0];
     const QDate coming = oracle().gregorianOf({2024, 4, 10, 0});
@@ -284,7 +294,8 @@ TEST_F(ReminderListsTest, LeapMonthDayThatNeitherMonthHasKeepsNoDateAndComesFirs
     const tlistiteminfo& item = lists.frecent_list[0];
     EXPECT_EQ(item.fname, QStringLiteral("无日")); // not marked: the record is sound
     EXPECT_TRUE(item.notify_date.isNull());
-    EXPECT_EQ(ReminderTexts::ItemDateText(item, QString(), t), QStringLiteral("1990-润%1-30 (错误)").arg(month));
+    EXPECT_EQ(ReminderTexts::ItemDateText(item, QString(), t),
+              QStringLiteral("1990-润%1-30 (错误)").arg(month));
 }
 
 TEST_F(ReminderListsTest, FirstDayOfTheYearSeenFromTheLastDayOfTheLunarYear)
@@ -331,25 +342,27 @@ TEST_P(AgeTextTest, AgeAtTheComingBirthday)
     const AgeCase& c = GetParam();
     BirthdayRow row = gregorianRow(QStringLiteral("x"), c.year, c.month, 5);
     row.gregorian = c.gregorian;
-    EXPECT_EQ(ReminderTexts::AgeText(tlistiteminfo(row), ReminderToday::of(c.today)), QString::fromUtf8(c.expected));
+    EXPECT_EQ(ReminderTexts::AgeText(tlistiteminfo(row), ReminderToday::of(c.today)),
+              QString::fromUtf8(c.expected));
 }
 
 // 2024-06-01 is lunar 2024 month 4 day 25 (ordinary); 2023-04-10 lies in leap month 2 of 2023.
 INSTANTIATE_TEST_SUITE_P(
     Table, AgeTextTest,
-    ::testing::Values(AgeCase{"GregorianSameMonth", true, 1984, 6, QDate(2024, 6, 1), "40岁,"},
-                      AgeCase{"GregorianLaterMonth", true, 1984, 7, QDate(2024, 6, 1), "40岁,"},
-                      AgeCase{"GregorianEarlierMonthCountsNextYear", true, 1984, 5, QDate(2024, 6, 1), "41岁,"},
-                      AgeCase{"GregorianOneYear", true, 2023, 6, QDate(2024, 6, 1), "1周岁,"},
-                      AgeCase{"GregorianEarlierMonthMakesOne", true, 2024, 1, QDate(2024, 6, 1), "1周岁,"},
-                      AgeCase{"GregorianBornThisYear", true, 2024, 8, QDate(2024, 6, 1), ""},
-                      AgeCase{"GregorianBornLater", true, 2030, 8, QDate(2024, 6, 1), ""},
-                      AgeCase{"LunarSameMonth", false, 1990, 4, QDate(2024, 6, 1), "34岁,"},
-                      AgeCase{"LunarEarlierMonth", false, 1990, 3, QDate(2024, 6, 1), "35岁,"},
-                      AgeCase{"LunarOrdinaryBeforeTodaysLeapMonth", false, 1990, 2, QDate(2023, 4, 10), "34岁,"},
-                      AgeCase{"LunarLeapSameAsTodaysLeapMonth", false, 1990, -2, QDate(2023, 4, 10), "33岁,"},
-                      AgeCase{"LunarLeapAfterTodaysOrdinaryMonth", false, 1990, -4, QDate(2024, 6, 1), "34岁,"},
-                      AgeCase{"LunarOneYear", false, 2023, 5, QDate(2024, 6, 1), "1周岁,"}),
+    ::testing::Values(
+        AgeCase{"GregorianSameMonth", true, 1984, 6, QDate(2024, 6, 1), "40岁,"},
+        AgeCase{"GregorianLaterMonth", true, 1984, 7, QDate(2024, 6, 1), "40岁,"},
+        AgeCase{"GregorianEarlierMonthCountsNextYear", true, 1984, 5, QDate(2024, 6, 1), "41岁,"},
+        AgeCase{"GregorianOneYear", true, 2023, 6, QDate(2024, 6, 1), "1周岁,"},
+        AgeCase{"GregorianEarlierMonthMakesOne", true, 2024, 1, QDate(2024, 6, 1), "1周岁,"},
+        AgeCase{"GregorianBornThisYear", true, 2024, 8, QDate(2024, 6, 1), ""},
+        AgeCase{"GregorianBornLater", true, 2030, 8, QDate(2024, 6, 1), ""},
+        AgeCase{"LunarSameMonth", false, 1990, 4, QDate(2024, 6, 1), "34岁,"},
+        AgeCase{"LunarEarlierMonth", false, 1990, 3, QDate(2024, 6, 1), "35岁,"},
+        AgeCase{"LunarOrdinaryBeforeTodaysLeapMonth", false, 1990, 2, QDate(2023, 4, 10), "34岁,"},
+        AgeCase{"LunarLeapSameAsTodaysLeapMonth", false, 1990, -2, QDate(2023, 4, 10), "33岁,"},
+        AgeCase{"LunarLeapAfterTodaysOrdinaryMonth", false, 1990, -4, QDate(2024, 6, 1), "34岁,"},
+        AgeCase{"LunarOneYear", false, 2023, 5, QDate(2024, 6, 1), "1周岁,"}),
     [](const ::testing::TestParamInfo<AgeCase>& info) { return std::string(info.param.name); });
 
 struct GregorianTextCase
@@ -367,17 +380,19 @@ class GregorianDayTextTest : public ::testing::TestWithParam<GregorianTextCase>
 TEST_P(GregorianDayTextTest, DateAndDaysLeft)
 {
     const GregorianTextCase& c = GetParam();
-    EXPECT_EQ(ReminderTexts::GregorianDayText(QStringLiteral("35岁,"), c.year, c.month, c.day, ReminderToday::of(c.today)),
+    EXPECT_EQ(ReminderTexts::GregorianDayText(QStringLiteral("35岁,"), c.year, c.month, c.day,
+                                              ReminderToday::of(c.today)),
               QString::fromUtf8(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GregorianDayTextTest,
-    ::testing::Values(GregorianTextCase{"Today", 1984, 6, 1, QDate(2024, 6, 1), " (35岁,6月1日)"},
-                      GregorianTextCase{"FourDaysLeft", 1989, 3, 15, QDate(2024, 3, 11), " (35岁,3月15日－还剩4天)"},
-                      GregorianTextCase{"AcrossNewYear", 1989, 1, 2, QDate(2023, 12, 30), " (35岁,1月2日－还剩3天)"},
-                      GregorianTextCase{"LeapDayInLeapYear", 1988, 2, 29, QDate(2024, 2, 27), " (35岁,2月29日－还剩2天)"},
-                      GregorianTextCase{"LeapDayInCommonYear", 1988, 2, 29, QDate(2024, 12, 28), "1988-2-29 (错误)"}),
+    ::testing::Values(
+        GregorianTextCase{"Today", 1984, 6, 1, QDate(2024, 6, 1), " (35岁,6月1日)"},
+        GregorianTextCase{"FourDaysLeft", 1989, 3, 15, QDate(2024, 3, 11), " (35岁,3月15日－还剩4天)"},
+        GregorianTextCase{"AcrossNewYear", 1989, 1, 2, QDate(2023, 12, 30), " (35岁,1月2日－还剩3天)"},
+        GregorianTextCase{"LeapDayInLeapYear", 1988, 2, 29, QDate(2024, 2, 27), " (35岁,2月29日－还剩2天)"},
+        GregorianTextCase{"LeapDayInCommonYear", 1988, 2, 29, QDate(2024, 12, 28), "1988-2-29 (错误)"}),
     [](const ::testing::TestParamInfo<GregorianTextCase>& info) { return std::string(info.param.name); });
 
 TEST(BirthdayDateTextTest, GregorianAndLunarForms)
@@ -391,5 +406,7 @@ TEST(BirthdayDateTextTest, GregorianAndLunarForms)
     const LunarDate leap{2023, 2, 10, 1};
     const QDate gl = oracle().gregorianOf(leap);
     EXPECT_EQ(ReminderTexts::BirthdayDateText(2, 10, 0, false, leap),
-              QStringLiteral("%1月%2日－农历润二月初十(注：实际生日二月初十,今年无此生日)").arg(gl.month()).arg(gl.day()));
+              QStringLiteral("%1月%2日－农历润二月初十(注：实际生日二月初十,今年无此生日)")
+                  .arg(gl.month())
+                  .arg(gl.day()));
 }

@@ -1,11 +1,11 @@
-#include "notifier/ReminderLists.h"
 #include "notifier/ReminderPage.h"
+
+#include "notifier/ReminderLists.h"
 #include "platform/Gbk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -59,15 +59,17 @@ QStringList pageFor(const QList<BirthdayRow>& rows)
     return linesOf(ReminderPage::fullPage(lists.ftoday_list, lists.frecent_list, today));
 }
 
-const QString kTodayHeading = QStringLiteral(
-    "<p class=MsoNormal><b><span style='font-size:18.0pt;font-family:宋体;color:red'>今日寿星</span></b></p>");
-const QString kComingHeading =
-    QStringLiteral("<p class=MsoNormal><b><span style='font-family:宋体;color:blue'>最近生日榜</span></b></p>");
+const QString kTodayHeading =
+    QStringLiteral("<p class=MsoNormal><b><span "
+                   "style='font-size:18.0pt;font-family:宋体;color:red'>今日寿星</span></b></p>");
+const QString kComingHeading = QStringLiteral(
+    "<p class=MsoNormal><b><span style='font-family:宋体;color:blue'>最近生日榜</span></b></p>");
 
 QString countParagraph(int n)
 {
-    return QStringLiteral("<p class=MsoNormal><span style='font-family:宋体'>一共</span><span lang=EN-US>%1</span>"
-                          "<span style='font-family:宋体'>人</span></p>")
+    return QStringLiteral(
+               "<p class=MsoNormal><span style='font-family:宋体'>一共</span><span lang=EN-US>%1</span>"
+               "<span style='font-family:宋体'>人</span></p>")
         .arg(n);
 }
 
@@ -96,10 +98,12 @@ TEST(ReminderPageTest, LockedPageHoldsOnlyThePasswordRequest)
     EXPECT_TRUE(lines[0].contains(QStringLiteral("<title>今日寿星</title>")));
     EXPECT_TRUE(lines[0].contains(QStringLiteral("p.MsoNormal")));
     EXPECT_TRUE(lines[0].contains(QStringLiteral("@page Section1")));
-    EXPECT_EQ(lines[1], QStringLiteral("<body lang=ZH-CN style='text-justify-trim:punctuation'><div class=Section1 "
-                                       "style='layout-grid:15.6pt'>"));
-    EXPECT_EQ(lines[2], QStringLiteral("<p class=MsoNormal><b><span style='font-size:18.0pt;font-family:宋体;color:red'>"
-                                       "请输入密码方可查阅详细信息</span></b></p>"));
+    EXPECT_EQ(lines[1],
+              QStringLiteral("<body lang=ZH-CN style='text-justify-trim:punctuation'><div class=Section1 "
+                             "style='layout-grid:15.6pt'>"));
+    EXPECT_EQ(lines[2], QStringLiteral(
+                            "<p class=MsoNormal><b><span style='font-size:18.0pt;font-family:宋体;color:red'>"
+                            "请输入密码方可查阅详细信息</span></b></p>"));
     EXPECT_EQ(lines[3], QStringLiteral("</div></body>"));
     EXPECT_EQ(lines[4], QStringLiteral("</html>"));
     EXPECT_TRUE(page.contains(gbkOf(QStringLiteral("请输入密码方可查阅详细信息"))));
@@ -157,9 +161,9 @@ TEST(ReminderPageTest, CountParagraphOnlyAboveFivePeople)
 TEST(ReminderPageTest, EmptyFieldsLeaveOnlyTheNameAndABreak)
 {
     const QStringList lines = pageFor({person(QStringLiteral("赵六"), 6, 1)});
-    const QStringList expected = {kTodayHeading,
-                                  nameParagraph(QStringLiteral("赵六"), QStringLiteral(" (44岁,6月1日)")),
-                                  QStringLiteral("<br>"), QStringLiteral("</div></body>"), QStringLiteral("</html>")};
+    const QStringList expected = {
+        kTodayHeading, nameParagraph(QStringLiteral("赵六"), QStringLiteral(" (44岁,6月1日)")),
+        QStringLiteral("<br>"), QStringLiteral("</div></body>"), QStringLiteral("</html>")};
     EXPECT_EQ(lines.mid(2), expected);
 }
 
@@ -186,7 +190,8 @@ TEST(ReminderPageTest, WriteCreatesTheFolderAndReplacesTheFile)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("second"));
-    EXPECT_EQ(QDir(dir.path() + QStringLiteral("/a/b")).entryList(QDir::Files), QStringList{QStringLiteral("nvktmp.html")});
+    EXPECT_EQ(QDir(dir.path() + QStringLiteral("/a/b")).entryList(QDir::Files),
+              QStringList{QStringLiteral("nvktmp.html")});
 }
 
 TEST(ReminderPageTest, WriteWhereTheFolderCannotBeMadeFailsWithAReason)
@@ -203,5 +208,6 @@ TEST(ReminderPageTest, WriteWhereTheFolderCannotBeMadeFailsWithAReason)
 
 TEST(ReminderPageTest, PageFileLivesInTheSharedDataFolder)
 {
-    EXPECT_EQ(ReminderPage::filePath(), qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/nvk2016/nvktmp.html"));
+    EXPECT_EQ(ReminderPage::filePath(),
+              qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/nvk2016/nvktmp.html"));
 }

@@ -1,10 +1,10 @@
+#include "notifier/TNVKNotifyF.h"
+
 #include "QtTestMain.h"
 #include "TestHome.h"
-
 #include "common/dialogs/Dialogs.h"
 #include "common/settings/TAppSettings.h"
 #include "notifier/ReminderPage.h"
-#include "notifier/TNVKNotifyF.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
 
@@ -15,7 +15,6 @@
 #include <QSignalSpy>
 #include <QTextBrowser>
 #include <QTimer>
-
 #include <memory>
 
 namespace {
@@ -118,13 +117,13 @@ private slots:
     {
         auto w = makeWindow(true);
         w->show();
-        QMouseEvent over(QEvent::MouseMove, QPointF(320, 20), w->Panel2->mapToGlobal(QPointF(320, 20)), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
+        QMouseEvent over(QEvent::MouseMove, QPointF(320, 20), w->Panel2->mapToGlobal(QPointF(320, 20)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(w->Panel2, &over);
         QVERIFY(!w->Image2->isHidden());
         QVERIFY(w->Image3->isHidden());
-        QMouseEvent away(QEvent::MouseMove, QPointF(5, 5), w->Panel2->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
+        QMouseEvent away(QEvent::MouseMove, QPointF(5, 5), w->Panel2->mapToGlobal(QPointF(5, 5)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(w->Panel2, &away);
         QVERIFY(w->Image2->isHidden());
         // The password face only while locked: over its place an unlocked bar shows the save face.
@@ -236,7 +235,8 @@ private slots:
         QVERIFY(w->isVisible());
         const ScriptedDialogs::Call& dialog = m_dialogs->calls().at(m_dialogs->calls().size() - 2);
         QCOMPARE(dialog.kind, Dialogs::Kind::SaveFile);
-        QCOMPARE(dialog.text, QStringLiteral("Brivano数据文件|*.ntd|CSV(逗号分隔)(*.csv)|*.csv|所有文件(*.*)|*.*"));
+        QCOMPARE(dialog.text,
+                 QStringLiteral("Brivano数据文件|*.ntd|CSV(逗号分隔)(*.csv)|*.csv|所有文件(*.*)|*.*"));
         QCOMPARE(dialog.file.filterIndex, 2);
         QCOMPARE(dialog.file.fileName, QStringLiteral("2024-06-01-最近生日记录"));
         QCOMPARE(m_dialogs->calls().last().kind, Dialogs::Kind::Information);
@@ -258,7 +258,8 @@ private slots:
         m_dialogs->chooseFile(target, 1);
         m_dialogs->answer(Dialogs::Answer::No);
         w->Image4Click();
-        QCOMPARE(m_dialogs->texts().last(), QStringLiteral("你要指定的文件已经存在，可能包含有以前的记录，要覆盖它吗？"));
+        QCOMPARE(m_dialogs->texts().last(),
+                 QStringLiteral("你要指定的文件已经存在，可能包含有以前的记录，要覆盖它吗？"));
         QFile kept(target);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("keep"));
@@ -303,12 +304,14 @@ private slots:
         m_dialogs->chooseFile(exportFolder() + QStringLiteral("/numbers"), 1);
         w->Image10Click();
         const ScriptedDialogs::Call& dialog = m_dialogs->calls().at(0);
-        QCOMPARE(dialog.text, QStringLiteral("电话号码TXT文件(*.txt)|*.txt|电话号码CSV(逗号分隔)文件(*.csv)|*.csv"));
+        QCOMPARE(dialog.text,
+                 QStringLiteral("电话号码TXT文件(*.txt)|*.txt|电话号码CSV(逗号分隔)文件(*.csv)|*.csv"));
         QCOMPARE(dialog.file.filterIndex, 1);
         QCOMPARE(dialog.file.fileName, QStringLiteral("2024-06-01-最近生日电话号码导出"));
         const QString content = readGbk(exportFolder() + QStringLiteral("/numbers.TXT"));
         QVERIFY(content.indexOf(QStringLiteral("13911112222")) >= 0);
-        QVERIFY(content.indexOf(QStringLiteral("13933334444")) > content.indexOf(QStringLiteral("13911112222")));
+        QVERIFY(content.indexOf(QStringLiteral("13933334444")) >
+                content.indexOf(QStringLiteral("13911112222")));
         QCOMPARE(m_dialogs->calls().last().kind, Dialogs::Kind::Information);
     }
 

@@ -2,7 +2,6 @@
 #include "platform/Paths.h"
 
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
 
 TEST(Clock, FixedTimeUntilReset)
@@ -35,7 +34,8 @@ TEST(Paths, MissingRuntimeFolderIsCreatedPrivate)
     EXPECT_EQ(Paths::runtimeDir(), gone);
     const QFileInfo info(gone);
     EXPECT_TRUE(info.isDir());
-    EXPECT_EQ(info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+    EXPECT_EQ(info.permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
               QFileDevice::Permissions());
     qputenv("XDG_RUNTIME_DIR", saved);
 }

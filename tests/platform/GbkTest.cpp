@@ -25,7 +25,9 @@ TEST(Gbk, DecodesBrokenBytesWithReplacementCharacters)
 {
     int replaced = 0;
     // A lone lead byte at the end, and a byte GBK does not use.
-    const QString s = Gbk::decode(QByteArray("ab\xFF" "c\xD5"), &replaced);
+    const QString s = Gbk::decode(QByteArray("ab\xFF"
+                                             "c\xD5"),
+                                  &replaced);
     EXPECT_EQ(replaced, 2);
     EXPECT_EQ(s, QStringLiteral("ab\uFFFDc\uFFFD"));
     EXPECT_TRUE(Gbk::decode(QByteArray()).isEmpty());

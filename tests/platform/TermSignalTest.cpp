@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
 #include <csignal>
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 #include "TestHome.h"
 
 #include <QCoreApplication>
-
 #include <gtest/gtest.h>
 
 // Every GoogleTest executable runs inside a QCoreApplication with a temporary HOME, so

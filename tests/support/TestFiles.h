@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
-
 #include <gtest/gtest.h>
 
 // Whole-file reads and writes for GoogleTest cases that check what lands on disk.

@@ -2,12 +2,11 @@
 
 #include <QDir>
 #include <QFile>
-
 #include <cstdlib>
 
 namespace {
-const char* const kVars[6] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_DIRS",
-                              "XDG_CACHE_HOME"};
+const char* const kVars[6] = {
+    "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_DIRS", "XDG_CACHE_HOME"};
 
 QString tempBase()
 {
@@ -24,13 +23,14 @@ TestHome::TestHome() : m_dir(tempBase())
 {
     for (int i = 0; i < 6; ++i)
         m_saved[i] = qgetenv(kVars[i]);
-    const QString values[6] = {path(), configHome(), dataHome(), runtimeDir(), configDirs(),
-                               path() + QStringLiteral("/.cache")};
+    const QString values[6] = {path(),       configHome(), dataHome(),
+                               runtimeDir(), configDirs(), path() + QStringLiteral("/.cache")};
     for (int i = 0; i < 6; ++i) {
         QDir().mkpath(values[i]);
         qputenv(kVars[i], values[i].toLocal8Bit());
     }
-    QFile::setPermissions(runtimeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(runtimeDir(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TestHome::~TestHome()
