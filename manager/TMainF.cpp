@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -959,4 +960,11 @@ void TMainF::closeEvent(QCloseEvent* event)
     m_closeAccepted = true;
     savePlacement();
     event->accept();
+}
+
+void TMainF::CloseOnTerminate()
+{
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        dialog->done(QDialog::Rejected);
+    close();
 }

@@ -68,6 +68,11 @@ public:
     void FillRecordFromForm(TADOQuery& dataSet, const TNewBthDayF& form);
     RecordFormValues panelValues() const;
 
+    // The stop request (SIGTERM): closes the window as the user would, close query
+    // included. A box already on screen is dismissed first, as closing it would, so a stop
+    // request never waits for a click.
+    void CloseOnTerminate();
+
     // Commands.
     void SaveActionExecute();
     void SearchActionExecute();

@@ -67,11 +67,15 @@ int runManager()
     if (ManagerStartup::StartupPassword(*settings, &password) && LoadDBShowingErrors(*dm, password)) {
         auto mainForm = std::make_unique<TMainF>(*dm);
         TermSignal sigterm;
-        QObject::connect(&sigterm, &TermSignal::terminateRequested, mainForm.get(), &QWidget::close);
+        QObject::connect(&sigterm, &TermSignal::terminateRequested, mainForm.get(),
+                         &TMainF::CloseOnTerminate);
         if (!TestService(kServiceTestTimeoutMs))
             AskStartService();
-        mainForm->show();
-        QApplication::exec();
+        // A stop request that came while the service question was up: never show the window.
+        if (!sigterm.requested()) {
+            mainForm->show();
+            QApplication::exec();
+        }
         mainForm.reset(); // the window and its workers go before the data module
     }
     dm.reset();

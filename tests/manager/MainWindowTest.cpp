@@ -16,6 +16,7 @@
 #include "platform/TermSignal.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
@@ -603,7 +604,7 @@ private slots:
         TMainF& w = *m.window;
         TermSignal watcher;
         QVERIFY(watcher.installed());
-        QObject::connect(&watcher, &TermSignal::terminateRequested, &w, &QWidget::close);
+        QObject::connect(&watcher, &TermSignal::terminateRequested, &w, &TMainF::CloseOnTerminate);
         w.show();
         m.selectRow(0);
         w.Edit2->setText(QStringLiteral("222"));
@@ -615,6 +616,24 @@ private slots:
         std::raise(SIGTERM);
         QTRY_VERIFY(!w.isVisible());
         QVERIFY(w.m_closing);
+    }
+
+    // A stop request while a box is up dismisses the box and still closes the window.
+    void sigtermDismissesABoxOnScreenThenCloses()
+    {
+        Manager m(kThree);
+        TMainF& w = *m.window;
+        TermSignal watcher;
+        QVERIFY(watcher.installed());
+        QObject::connect(&watcher, &TermSignal::terminateRequested, &w, &TMainF::CloseOnTerminate);
+        w.show();
+        QDialog box(&w);
+        int boxResult = -1;
+        QTimer::singleShot(0, [&] { std::raise(SIGTERM); });
+        QTimer::singleShot(5000, &box, [&box] { box.done(42); }); // the stop request was lost
+        boxResult = box.exec();
+        QCOMPARE(boxResult, int(QDialog::Rejected));
+        QTRY_VERIFY(!w.isVisible());
     }
 
     // A file the program may not write: saving fails, the rights are repaired, and the
