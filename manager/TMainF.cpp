@@ -10,6 +10,7 @@
 #include "common/settings/TAppSettings.h"
 #include "common/settings/TRegistryEx.h"
 #include "manager/RecordColumns.h"
+#include "manager/RecordFormControls.h"
 #include "manager/RecordGridDelegate.h"
 #include "manager/RecordGridModel.h"
 #include "manager/RecordTexts.h"
@@ -527,18 +528,8 @@ void TMainF::Memo1Change()
 
 RecordFormValues TMainF::panelValues() const
 {
-    RecordFormValues v;
-    v.name = Edit1a->text();
-    v.phone = Edit2->text();
-    v.sex = ComboBox1->currentIndex() >= 0 ? ComboBox1->currentText() : QString();
-    v.card = Edit3->text();
-    v.points = Edit4->text();
-    v.note = RecordTexts::memoToNote(Memo1->toPlainText());
-    v.gregorian = RadioButton1->isChecked();
-    v.hasDate = !VekDatePicker1->IsNull();
-    if (v.hasDate)
-        v.date = VekDatePicker1->Date();
-    return v;
+    return RecordFormControls{Edit1a, Edit2, ComboBox1, Edit3, Edit4, Memo1, RadioButton1, VekDatePicker1}
+        .values();
 }
 
 void TMainF::FillRecordFromForm(TADOQuery& dataSet)

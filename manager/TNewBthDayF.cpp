@@ -1,6 +1,7 @@
 #include "manager/TNewBthDayF.h"
 
 #include "common/dialogs/Dialogs.h"
+#include "manager/RecordFormControls.h"
 #include "manager/RecordTexts.h"
 #include "manager/controls/TVekDatePicker.h"
 #include "platform/Clock.h"
@@ -155,16 +156,7 @@ void TNewBthDayF::Button2Click()
 
 RecordFormValues TNewBthDayF::formValues() const
 {
-    RecordFormValues v;
-    v.name = Edit1a->text();
-    v.phone = telnumEdit->text();
-    v.sex = ComboBox1->currentText();
-    v.card = cardNumEdit->text();
-    v.points = Edit4->text();
-    v.note = RecordTexts::memoToNote(Memo1->toPlainText());
-    v.gregorian = RadioButton1->isChecked();
-    v.hasDate = !VekDatePicker1->IsNull();
-    if (v.hasDate)
-        v.date = VekDatePicker1->Date();
-    return v;
+    return RecordFormControls{Edit1a, telnumEdit, ComboBox1,    cardNumEdit,
+                              Edit4,  Memo1,      RadioButton1, VekDatePicker1}
+        .values();
 }
