@@ -9,7 +9,7 @@ namespace RecordTexts {
 QString monthText(int storedMonth)
 {
     if (storedMonth < 0)
-        return QStringLiteral("润") + QString::number(std::abs(storedMonth));
+        return QStringLiteral("闰") + QString::number(std::abs(storedMonth));
     return QString::number(storedMonth);
 }
 

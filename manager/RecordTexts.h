@@ -8,7 +8,7 @@
 // tables of cases can check them.
 namespace RecordTexts {
 
-// Month column: a negative month is a lunar leap month, "润" and its number.
+// Month column: a negative month is a lunar leap month, "闰" and its number.
 QString monthText(int storedMonth);
 // Reminder column: "公历" for a Gregorian birthday, "农历" otherwise.
 QString calendarText(bool gregorian);

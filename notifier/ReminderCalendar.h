@@ -18,6 +18,6 @@ LunarDate addDays(const LunarDate& lunar, int days);
 LunarDate nextMonth(const LunarDate& lunar);
 // Days from `from` to `to`, positive when `to` is later.
 int daysBetween(const LunarDate& from, const LunarDate& to);
-// 三月初五, 润四月初一 and so on.
+// 三月初五, 闰四月初一 and so on.
 QString monthDayText(int month, int day, int leap);
 } // namespace ReminderCalendar

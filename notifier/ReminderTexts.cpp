@@ -96,7 +96,7 @@ QString ItemDateText(const tlistiteminfo& item, const QString& ageText, const Re
     // A lunar birthday without a coming date (a bad record, or a leap-month day that this
     // year has in neither month) gets the error form rather than a date computed from nothing.
     if (item.notify_date.isNull()) {
-        const QString monthText = (item.isLeap() ? QStringLiteral("润") : QString()) + QString::number(month);
+        const QString monthText = (item.isLeap() ? QStringLiteral("闰") : QString()) + QString::number(month);
         return errorText(item.Year, monthText, item.Day);
     }
     const LunarDate notified = ReminderCalendar::lunarOf(item.notify_date);

@@ -96,12 +96,13 @@ VersionKind parseVersion(const QByteArray& line, int& version)
 }
 
 // Month or day of a CSV date: its integer value as decimal text, "0" when it is none. A
-// month written "闰05" is the fifth month as a leap month, stored as -5.
+// month written "闰05" is the fifth month as a leap month, stored as -5; older files wrote
+// the variant "润05", which means the same.
 QString csvNumber(const QString& part, bool month)
 {
     QString digits = part;
     bool leap = false;
-    if (month && digits.startsWith(u'闰')) {
+    if (month && (digits.startsWith(u'闰') || digits.startsWith(u'润'))) {
         leap = true;
         digits.remove(0, 1);
     }

@@ -48,7 +48,7 @@ QDate TodayDate()
 
 QString LunarMonthDayText(int month, int day, int leap)
 {
-    QString text = leap == 1 ? QStringLiteral("润") : QString();
+    QString text = leap == 1 ? QStringLiteral("闰") : QString();
     text += month >= 1 && month <= 12 ? LunarMonthNames().at(month) : QStringLiteral("?");
     text += QStringLiteral("月");
     if (day >= 1 && day <= 30)
@@ -65,7 +65,7 @@ QString LunarCellText(const QDate& date)
         return {};
     if (lunar.day != 1)
         return LunarDayNames().at(lunar.day);
-    return (lunar.leap == 1 ? QStringLiteral("润") : QString()) + LunarMonthNames().at(lunar.month) +
+    return (lunar.leap == 1 ? QStringLiteral("闰") : QString()) + LunarMonthNames().at(lunar.month) +
            QStringLiteral("月");
 }
 

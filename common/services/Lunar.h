@@ -41,12 +41,12 @@ LunarDate LunarAddDays(const LunarDate& date, int days);
 // Today's local date from the program clock, never with a time of day.
 QDate TodayDate();
 
-// "润四月十五", "十二月初一"; a month outside 1..12 shows as "?", a day outside 1..30 as
-// the number and "日" ("?月31日"). Only a leap flag of exactly 1 adds "润".
+// "闰四月十五", "十二月初一"; a month outside 1..12 shows as "?", a day outside 1..30 as
+// the number and "日" ("?月31日"). Only a leap flag of exactly 1 adds "闰".
 QString LunarMonthDayText(int month, int day, int leap);
 
 // The short text under a day number in the month calendar: the month name ("八月",
-// "润二月") on the first day of a lunar month, the day name ("初九") on every other day;
+// "闰二月") on the first day of a lunar month, the day name ("初九") on every other day;
 // empty outside the calendar.
 QString LunarCellText(const QDate& date);
 

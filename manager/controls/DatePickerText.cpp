@@ -62,7 +62,7 @@ QString buildDateText(const PickerFields& fields, bool isNull, const DateTextSty
     if (style.format == TDateDisplayFormat::dfShort)
         return y + style.separator + m + style.separator + d;
     const bool leap = style.mode == TShowMode::smLunar && fields.isLeap == 1;
-    const QString monthMark = leap ? QStringLiteral("润") : QStringLiteral("月");
+    const QString monthMark = leap ? QStringLiteral("闰") : QStringLiteral("月");
     return y + QStringLiteral("年") + m + monthMark + d + QStringLiteral("日");
 }
 

@@ -57,10 +57,10 @@ void DatePickerTextTest::buildsText_data()
                                      << QStringLiteral(" 100年 1月 1日");
     QTest::newRow("year below 1000 zero-padded")
         << PickerFields{100, 12, 31, 0} << false << dfShort << true << false << QStringLiteral("0100/12/31");
-    QTest::newRow("lunar leap month marks 润")
-        << leap << false << dfLong << false << true << QStringLiteral("2020年 4润10日");
+    QTest::newRow("lunar leap month marks 闰")
+        << leap << false << dfLong << false << true << QStringLiteral("2020年 4闰10日");
     QTest::newRow("lunar leap month zero-padded")
-        << leap << false << dfLong << true << true << QStringLiteral("2020年04润10日");
+        << leap << false << dfLong << true << true << QStringLiteral("2020年04闰10日");
     QTest::newRow("short form has no leap marker")
         << leap << false << dfShort << false << true << QStringLiteral("2020/ 4/10");
     QTest::newRow("leap flag ignored in Gregorian mode")

@@ -235,7 +235,7 @@ void TVekDatePickerTest::stepsFields_data()
         << false << QDate(2024, 1, 15) << 2 << QStringLiteral("D") << QDate(2023, 12, 15);
     QTest::newRow("typed digits commit before the step")
         << false << QDate(2023, 1, 31) << 1 << QStringLiteral("24U") << QDate(2025, 1, 31);
-    // Lunar 2020 has a leap fourth month: 四月初十 2020-05-02, 润四月初十 2020-06-01,
+    // Lunar 2020 has a leap fourth month: 四月初十 2020-05-02, 闰四月初十 2020-06-01,
     // 五月初十 2020-06-30; 2021 has no leap fourth month: 四月初十 2021-05-21.
     QTest::newRow("lunar day down moves one day back")
         << true << QDate(2020, 6, 1) << 3 << QStringLiteral("D") << QDate(2020, 5, 31);
@@ -290,7 +290,7 @@ void TVekDatePickerTest::showsLeapMonthMarker()
     QVERIFY(picker);
     picker->SetShowMode(TShowMode::smLunar);
     picker->SetDate(QDate(2020, 6, 1));
-    QCOMPARE(picker->BuildDateText(), QStringLiteral("2020年 4润10日"));
+    QCOMPARE(picker->BuildDateText(), QStringLiteral("2020年 4闰10日"));
     picker->SetDate(QDate(2020, 5, 2));
     QCOMPARE(picker->BuildDateText(), QStringLiteral("2020年 4月10日"));
     picker->SetDate(QDate(2020, 6, 1));

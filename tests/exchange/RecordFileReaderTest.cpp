@@ -225,6 +225,9 @@ TEST(RecordFileReader, CsvDatesInEveryWrittenForm)
         {"1990/\xC8\xF2"
          "5/7",
          "1990", "-5", "7"},
+        {"1990-\xC8\xF3" // the variant mark older files wrote
+         "05-07",
+         "1990", "-5", "7"},
         {"1990-ab-", "1990", "0", "0"},
         {"199", "199", "0", "0"},
         {"1990-99999999999-1", "1990", "0", "1"},

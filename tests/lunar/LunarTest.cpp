@@ -38,13 +38,13 @@ TEST_P(LunarMonthDayTexts, ReadAsInTheGridAndTheReminderPage)
 
 INSTANTIATE_TEST_SUITE_P(
     Lunar, LunarMonthDayTexts,
-    ::testing::Values(MonthDayText{4, 15, 1, "润四月十五"}, MonthDayText{12, 1, 0, "十二月初一"},
-                      MonthDayText{0, 31, 0, "?月31日"}, MonthDayText{11, 30, 1, "润十一月三十"},
+    ::testing::Values(MonthDayText{4, 15, 1, "闰四月十五"}, MonthDayText{12, 1, 0, "十二月初一"},
+                      MonthDayText{0, 31, 0, "?月31日"}, MonthDayText{11, 30, 1, "闰十一月三十"},
                       MonthDayText{1, 20, 0, "一月二十"}, MonthDayText{10, 21, 0, "十月廿一"},
                       MonthDayText{3, 5, -1, "三月初五"}, MonthDayText{3, 5, 2, "三月初五"},
                       MonthDayText{2, 0, 0, "二月0日"}, MonthDayText{2, -3, 0, "二月-3日"},
                       MonthDayText{-4, 1, 0, "?月初一"}, MonthDayText{13, 10, 0, "?月初十"},
-                      MonthDayText{INT_MAX, INT_MIN, 1, "润?月-2147483648日"}));
+                      MonthDayText{INT_MAX, INT_MIN, 1, "闰?月-2147483648日"}));
 
 TEST(Lunar, NamesAreIndexedByTheNumber)
 {
@@ -72,10 +72,10 @@ TEST_P(LunarCellTexts, ShowTheMonthOnItsFirstDayAndTheDayOtherwise)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lunar, LunarCellTexts,
-                         ::testing::Values(CellText{{2023, 3, 22}, "润二月"}, CellText{{2023, 3, 23}, "初二"},
+                         ::testing::Values(CellText{{2023, 3, 22}, "闰二月"}, CellText{{2023, 3, 23}, "初二"},
                                            CellText{{2023, 4, 20}, "三月"}, CellText{{2024, 2, 10}, "一月"},
                                            CellText{{2024, 2, 9}, "三十"},
-                                           CellText{{2033, 12, 22}, "润十一月"},
+                                           CellText{{2033, 12, 22}, "闰十一月"},
                                            CellText{{2034, 1, 20}, "十二月"}, CellText{{2024, 9, 11}, "初九"},
                                            CellText{{1900, 1, 30}, ""}, CellText{{100, 1, 1}, ""},
                                            CellText{{9999, 12, 31}, ""}, CellText{QDate(), ""}));

@@ -172,10 +172,10 @@ private slots:
         QCOMPARE(w.ComboBox1->currentIndex(), -1);              // "未知" is no item
         QCOMPARE(w.Edit4->text(), QStringLiteral("10"));
         QCOMPARE(w.gridModel()->cellText(m.rowNamed(QStringLiteral("李四")), ColMonth),
-                 QStringLiteral("润4"));
+                 QStringLiteral("闰4"));
         QCOMPARE(m.query().State(), TDataSetState::dsBrowse);
         w.Edit2->setText(QStringLiteral("139"));
-        QCOMPARE(w.Label3->text(), QStringLiteral("当前设置：每年农历润四月初一提醒"));
+        QCOMPARE(w.Label3->text(), QStringLiteral("当前设置：每年农历闰四月初一提醒"));
         grabIfAsked(&w, QStringLiteral("mainwindow.png"));
         QCOMPARE(m.query().State(), TDataSetState::dsEdit);
     }
@@ -257,7 +257,7 @@ private slots:
         w.Edit2->setText(QStringLiteral("  +86-139  "));
         w.RadioButton2->click();
         w.VekDatePicker1->SetDate(QDate(2020, 5, 24)); // leap fourth month, day 2
-        QCOMPARE(w.Label3->text(), QStringLiteral("当前设置：每年农历润四月初二提醒"));
+        QCOMPARE(w.Label3->text(), QStringLiteral("当前设置：每年农历闰四月初二提醒"));
         w.ComboBox1->setCurrentIndex(1);
         w.SaveActionExecute();
         QCOMPARE(m.dialogs.texts(), QStringList());
@@ -268,7 +268,7 @@ private slots:
         QCOMPARE(m.stored(QStringLiteral("张三"), QStringLiteral("EMail2")), QStringLiteral("女"));
         QCOMPARE(m.stored(QStringLiteral("张三"), QStringLiteral("TelNum1")), QStringLiteral("  +86-139  "));
         QCOMPARE(w.gridModel()->cellText(m.rowNamed(QStringLiteral("张三")), ColMonth),
-                 QStringLiteral("润4"));
+                 QStringLiteral("闰4"));
         QVERIFY(w.SaveButton->isHidden());
     }
 
@@ -412,7 +412,7 @@ private slots:
         QVERIFY(!w.FCaled);
         QCOMPARE(w.Edit1a->text(), QStringLiteral("孙七")); // the new record is current
         QCOMPARE(w.StatusPanels[1]->text(), QStringLiteral("当前记录数:4"));
-        QCOMPARE(w.gridModel()->cellText(w.DBGrid1->currentIndex().row(), ColMonth), QStringLiteral("润4"));
+        QCOMPARE(w.gridModel()->cellText(w.DBGrid1->currentIndex().row(), ColMonth), QStringLiteral("闰4"));
     }
 
     void newRecordWithAnExistingNameAsksFirst()

@@ -68,7 +68,7 @@ TEST_F(GridFixture, CellsShowLeapMonthCalendarAndAge)
 {
     model.reload(query);
     model.sortBy(ColName, true); // 阿六, 李四, 王五, 张三
-    EXPECT_EQ(column(model, ColMonth), (QStringList{QStringLiteral("12"), QStringLiteral("润4"),
+    EXPECT_EQ(column(model, ColMonth), (QStringList{QStringLiteral("12"), QStringLiteral("闰4"),
                                                     QStringLiteral("1"), QStringLiteral("5")}));
     EXPECT_EQ(column(model, ColCalendar), (QStringList{QStringLiteral("农历"), QStringLiteral("农历"),
                                                        QStringLiteral("公历"), QStringLiteral("公历")}));

@@ -9,8 +9,8 @@ using namespace RecordTexts;
 
 TEST(RecordTexts, MonthColumnMarksLeapMonths)
 {
-    EXPECT_EQ(monthText(-4), QStringLiteral("润4"));
-    EXPECT_EQ(monthText(-12), QStringLiteral("润12"));
+    EXPECT_EQ(monthText(-4), QStringLiteral("闰4"));
+    EXPECT_EQ(monthText(-12), QStringLiteral("闰12"));
     EXPECT_EQ(monthText(4), QStringLiteral("4"));
     EXPECT_EQ(calendarText(true), QStringLiteral("公历"));
     EXPECT_EQ(calendarText(false), QStringLiteral("农历"));

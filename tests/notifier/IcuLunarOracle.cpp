@@ -113,6 +113,6 @@ QString oracleDayName(int day)
 
 QString oracleMonthDayText(int month, int day, int leap)
 {
-    return (leap == 1 ? QStringLiteral("润") : QString()) + oracleMonthName(month) + QStringLiteral("月") +
+    return (leap == 1 ? QStringLiteral("闰") : QString()) + oracleMonthName(month) + QStringLiteral("月") +
            oracleDayName(day);
 }

@@ -257,7 +257,7 @@ TEST_F(ReminderListsTest, LeapMonthBirthdayIsTodaysInAYearWithThatLeapMonth)
     EXPECT_EQ(item.fname, QStringLiteral("闰二月"));
     EXPECT_EQ(item.notify_date, day);
     EXPECT_EQ(ReminderTexts::ItemDateText(item, ReminderTexts::AgeText(item, t), t),
-              QStringLiteral(" (23岁,%1月%2日－农历润二月初十)").arg(day.month()).arg(day.day()));
+              QStringLiteral(" (23岁,%1月%2日－农历闰二月初十)").arg(day.month()).arg(day.day()));
     ASSERT_EQ(lists.frecent_list.size(), 1); // the ordinary month's day 10 is not today's
 }
 
@@ -275,7 +275,7 @@ TEST_F(ReminderListsTest, LeapMonthBirthdayInAYearWithoutItFallsOnTheOrdinaryMon
     // Lunar ages count the leap month after the ordinary one: born in leap 4, today in
     // ordinary 4, so the age is this year's.
     EXPECT_EQ(ReminderTexts::ItemDateText(item, ReminderTexts::AgeText(item, t), t),
-              QStringLiteral(" (34岁,%1月%2日－农历四月初十(注：实际生日润四月初十,今年无此生日)－还剩2天)")
+              QStringLiteral(" (34岁,%1月%2日－农历四月初十(注：实际生日闰四月初十,今年无此生日)－还剩2天)")
                   .arg(coming.month())
                   .arg(coming.day()));
 }
@@ -295,7 +295,7 @@ TEST_F(ReminderListsTest, LeapMonthDayThatNeitherMonthHasKeepsNoDateAndComesFirs
     EXPECT_EQ(item.fname, QStringLiteral("无日")); // not marked: the record is sound
     EXPECT_TRUE(item.notify_date.isNull());
     EXPECT_EQ(ReminderTexts::ItemDateText(item, QString(), t),
-              QStringLiteral("1990-润%1-30 (错误)").arg(month));
+              QStringLiteral("1990-闰%1-30 (错误)").arg(month));
 }
 
 TEST_F(ReminderListsTest, FirstDayOfTheYearSeenFromTheLastDayOfTheLunarYear)
@@ -406,7 +406,7 @@ TEST(BirthdayDateTextTest, GregorianAndLunarForms)
     const LunarDate leap{2023, 2, 10, 1};
     const QDate gl = oracle().gregorianOf(leap);
     EXPECT_EQ(ReminderTexts::BirthdayDateText(2, 10, 0, false, leap),
-              QStringLiteral("%1月%2日－农历润二月初十(注：实际生日二月初十,今年无此生日)")
+              QStringLiteral("%1月%2日－农历闰二月初十(注：实际生日二月初十,今年无此生日)")
                   .arg(gl.month())
                   .arg(gl.day()));
 }
