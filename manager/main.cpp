@@ -6,6 +6,7 @@
 #include "common/database/TakeOver.h"
 #include "common/dialogs/Dialogs.h"
 #include "common/dialogs/QtDialogs.h"
+#include "common/dialogs/QtTranslation.h"
 #include "common/services/ServiceControl.h"
 #include "common/services/ServiceLink.h"
 #include "common/settings/LogPaths.h"
@@ -105,6 +106,7 @@ int main(int argc, char* argv[])
     int result = 0;
     {
         QApplication app(argc, argv);
+        InstallQtChineseTranslation();
         result = runManager();
     }
     ORV_Log_Close_all();

@@ -7,6 +7,7 @@
 #include "common/database/TakeOver.h"
 #include "common/dialogs/Dialogs.h"
 #include "common/dialogs/QtDialogs.h"
+#include "common/dialogs/QtTranslation.h"
 #include "common/settings/LogPaths.h"
 #include "common/settings/PathHelpers.h"
 #include "common/settings/TAppSettings.h"
@@ -99,6 +100,7 @@ int main(int argc, char* argv[])
     }
 
     QApplication app(argc, argv);
+    InstallQtChineseTranslation();
     QDir::setCurrent(ProgramFolder());
     QtDialogs dialogs;
     Dialogs::install(&dialogs);

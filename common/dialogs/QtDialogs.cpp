@@ -2,8 +2,10 @@
 
 #include "common/dialogs/TPasswordDlg.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -28,6 +30,27 @@ QString displayText(const QString& text)
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return t;
+}
+
+// What a window manager's title bar puts beside the caption: the window icon, three buttons
+// and the padding between them.
+constexpr int kTitleBarFurniture = 160;
+
+// A message box sizes itself to its text and buttons and leaves its caption little more
+// than the caption's own width, so the title bar of a short message cut "Brivano" to
+// "Br…". A spacer across the box's grid keeps it wide enough for the whole caption.
+void makeRoomForCaption(QMessageBox& box)
+{
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true); // title bars draw their caption bold, the wider case
+    const int wanted = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kTitleBarFurniture;
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) {
+        box.setMinimumWidth(wanted);
+        return;
+    }
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0,
+                  1, grid->columnCount());
 }
 
 QString runFileDialog(Dialogs::FileRequest& request, QObject* owner, QFileDialog::AcceptMode mode)
@@ -88,6 +111,7 @@ void QtDialogs::message(Kind kind, const QString& text, const QString& caption, 
         break;
     }
     QMessageBox box(icon, captionOr(caption), displayText(text), QMessageBox::Ok, ownerWidget(owner));
+    makeRoomForCaption(box);
     box.exec();
 }
 
@@ -97,6 +121,7 @@ Dialogs::Answer QtDialogs::ask(const QString& text, Buttons buttons, const QStri
     if (buttons == Buttons::YesNoCancel)
         b |= QMessageBox::Cancel;
     QMessageBox box(QMessageBox::Question, captionOr(caption), displayText(text), b, ownerWidget(owner));
+    makeRoomForCaption(box);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
     box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
     if (buttons == Buttons::YesNoCancel)
