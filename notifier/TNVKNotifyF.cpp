@@ -3,6 +3,7 @@
 #include "common/dialogs/Dialogs.h"
 #include "common/exchange/PhoneListWriter.h"
 #include "common/exchange/RecordFileWriter.h"
+#include "common/settings/DialogFolders.h"
 #include "common/settings/PathHelpers.h"
 #include "common/settings/TAppSettings.h"
 #include "notifier/NotifierLog.h"
@@ -17,9 +18,11 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextBrowser>
 #include <QTimer>
 
@@ -31,6 +34,33 @@ constexpr int kBarHeight = 65;
 constexpr int kGap = 12;
 const QSize kFaceSize(77, 28);
 const QSize kPhoneFaceSize(108, 28);
+constexpr int kCountdownPixelSize = 12;
+
+// The page's scroll bars as a web page's are drawn: a light track with a darker thumb. The
+// style's own bar draws its thumb lighter than its track, which beside the white page read
+// as a thumb at the bottom while the page stood at its top.
+const QString kPageScrollBarStyle = QStringLiteral(
+    "QScrollBar:vertical{background:#F0F0F0;width:17px;margin:17px 0 17px 0;border:none;}"
+    "QScrollBar:horizontal{background:#F0F0F0;height:17px;margin:0 17px 0 17px;border:none;}"
+    "QScrollBar::handle{background:#C1C1C1;}"
+    "QScrollBar::handle:vertical{min-height:24px;margin:0 2px;}"
+    "QScrollBar::handle:horizontal{min-width:24px;margin:2px 0;}"
+    "QScrollBar::handle:hover{background:#A8A8A8;}"
+    "QScrollBar::handle:pressed{background:#787878;}"
+    "QScrollBar::sub-line,QScrollBar::add-line{subcontrol-origin:margin;background:#F0F0F0;border:none;}"
+    "QScrollBar::sub-line:vertical{subcontrol-position:top;height:17px;}"
+    "QScrollBar::add-line:vertical{subcontrol-position:bottom;height:17px;}"
+    "QScrollBar::sub-line:horizontal{subcontrol-position:left;width:17px;}"
+    "QScrollBar::add-line:horizontal{subcontrol-position:right;width:17px;}"
+    "QScrollBar::up-arrow{width:0;height:0;border-left:4px solid #F0F0F0;border-right:4px solid "
+    "#F0F0F0;border-bottom:5px solid #606060;}"
+    "QScrollBar::down-arrow{width:0;height:0;border-left:4px solid #F0F0F0;border-right:4px solid "
+    "#F0F0F0;border-top:5px solid #606060;}"
+    "QScrollBar::left-arrow{width:0;height:0;border-top:4px solid #F0F0F0;border-bottom:4px solid "
+    "#F0F0F0;border-right:5px solid #606060;}"
+    "QScrollBar::right-arrow{width:0;height:0;border-top:4px solid #F0F0F0;border-bottom:4px solid "
+    "#F0F0F0;border-left:5px solid #606060;}"
+    "QScrollBar::add-page,QScrollBar::sub-page{background:none;}");
 
 const QString kOverwriteQuestion =
     QStringLiteral("你要指定的文件已经存在，可能包含有以前的记录，要覆盖它吗？");
@@ -68,13 +98,18 @@ TNVKNotifyF::TNVKNotifyF(TAppSettings& settings, QWidget* parent) : QWidget(pare
     Panel1->setGeometry(9, 10, 395, 390);
     WebBrowser1 = new QTextBrowser(Panel1);
     WebBrowser1->setOpenLinks(false);
+    WebBrowser1->verticalScrollBar()->setStyleSheet(kPageScrollBarStyle);
+    WebBrowser1->horizontalScrollBar()->setStyleSheet(kPageScrollBarStyle);
     Panel2 = new QWidget(this);
     Panel2->setGeometry(0, kClientHeight - kBarHeight, kClientWidth, kBarHeight);
     Panel2->setMouseTracking(true);
     Panel2->installEventFilter(this);
     Label1 = new QLabel(Panel2);
-    Label1->move(16, 24);
     Label1->setAttribute(Qt::WA_TranslucentBackground);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QFont countdownFont = songti;
+    countdownFont.setPixelSize(kCountdownPixelSize); // fits the strip under the buttons
+    Label1->setFont(countdownFont);
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &TNVKNotifyF::Timer1Timer);
@@ -125,7 +160,6 @@ void TNVKNotifyF::FormCreate()
     FCount = 0;
     if (FSettings.DelayShowNotify) {
         Label1->setText(countdownText(10 - FCount));
-        Label1->adjustSize();
         Timer1->start();
     } else {
         Label1->hide();
@@ -180,7 +214,16 @@ void TNVKNotifyF::layoutButtons()
         pair.normal->move(left, top);
         pair.hover->move(left, top);
     }
-    Label1->move(16, Panel2->height() - kBarHeight + 24);
+    placeCountdown();
+}
+
+void TNVKNotifyF::placeCountdown()
+{
+    // In the strip under the buttons, starting under the leftmost one: the bar has no room
+    // beside them, and at its old place the label lay behind the phone-number button.
+    const int top = (Panel2->height() - kFaceSize.height()) / 2 + kFaceSize.height();
+    const int left = Image9->x();
+    Label1->setGeometry(left, top, qMax(Label1->sizeHint().width(), 1), Panel2->height() - top);
 }
 
 void TNVKNotifyF::resizeEvent(QResizeEvent* event)
@@ -215,6 +258,16 @@ void TNVKNotifyF::closeEvent(QCloseEvent* event)
     if (!TFormPlacement(QStringLiteral("brvposntyf"), QStringLiteral("brvpos")).write(placement))
         NotifierLog::error("TNVKNotifyF: window placement not saved");
     QWidget::closeEvent(event);
+}
+
+void TNVKNotifyF::keyPressEvent(QKeyEvent* event)
+{
+    // Escape closes the window as the close button does, countdown included.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Image2Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool TNVKNotifyF::eventFilter(QObject* watched, QEvent* event)
@@ -264,6 +317,7 @@ void TNVKNotifyF::Timer1Timer()
         close();
     }
     Label1->setText(countdownText(10 - FCount));
+    placeCountdown();
 }
 
 void TNVKNotifyF::SetTable(const QList<BirthdayRow>& rows)
@@ -350,9 +404,12 @@ QString TNVKNotifyF::askTargetFile(const QString& filter, int filterIndex, const
     request.filter = filter;
     request.filterIndex = filterIndex;
     request.fileName = Clock::today().toString(QStringLiteral("yyyy-MM-dd-")) + proposed;
+    request.folder = DialogFolders::startFolder(DialogFolders::kNotifierExportFolder);
     QString path = Dialogs::instance().saveFile(request, this);
     if (path.isEmpty())
         return QString();
+    if (!DialogFolders::rememberFolderOf(DialogFolders::kNotifierExportFolder, path))
+        NotifierLog::error("TNVKNotifyF: export folder not remembered");
     // The second filter decides the format; the name only gets the matching extension.
     *csv = request.filterIndex == 2;
     const QString wanted = *csv ? csvSuffix : otherSuffix;

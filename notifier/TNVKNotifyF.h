@@ -73,6 +73,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -85,6 +86,7 @@ private:
     void FormCreate();
     void FormShow();
     void layoutButtons();
+    void placeCountdown();
     void restorePlacement();
     void Panel2MouseMove(QPoint pos);
     QList<FacePair> visiblePairs() const;

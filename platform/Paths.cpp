@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <unistd.h>
 
 namespace {
@@ -18,6 +19,12 @@ namespace Paths {
 QString homeFolder()
 {
     return envOr("HOME", QDir::homePath());
+}
+
+QString documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : homeFolder();
 }
 
 QString configHome()

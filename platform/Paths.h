@@ -6,7 +6,10 @@
 // Where things live on this desktop. Every path the programs use starts here, so a test
 // that points HOME and XDG_* at a temporary folder owns everything the programs touch.
 namespace Paths {
-QString homeFolder();     // $HOME
+QString homeFolder(); // $HOME
+// The user's documents folder (XDG_DOCUMENTS_DIR of xdg-user-dirs, default ~/Documents), or
+// $HOME when that folder does not exist.
+QString documentsFolder();
 QString configHome();     // $XDG_CONFIG_HOME, default ~/.config
 QString dataHome();       // $XDG_DATA_HOME, default ~/.local/share
 QString runtimeDir();     // $XDG_RUNTIME_DIR, fallback a private folder under /tmp (created 0700)
