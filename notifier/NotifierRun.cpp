@@ -1,0 +1,117 @@
+#include "notifier/NotifierRun.h"
+
+#include "common/database/EDatabaseError.h"
+#include "common/database/TADOQuery.h"
+#include "common/database/TDM1.h"
+#include "common/database/TakeOver.h"
+#include "common/dialogs/Dialogs.h"
+#include "common/settings/TAppSettings.h"
+#include "notifier/NotifierDatabase.h"
+#include "notifier/TNVKNotifyF.h"
+#include "platform/TermSignal.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <memory>
+
+namespace {
+
+using NotifierStartup::ReminderMode;
+
+// The error text of a failing statement, shown as the run time would show it.
+void ShowDatabaseError(const EDatabaseError& e)
+{
+    Dialogs::instance().message(Dialogs::Kind::Error, e.Message());
+}
+
+void ShowUntilClosed(TNVKNotifyF& window)
+{
+    window.show();
+    QApplication::exec();
+}
+
+} // namespace
+
+NotifierRun::NotifierRun(TermSignal& closeSignal)
+    : m_closeSignal(closeSignal), m_readDueRows(ReadDueRows), m_runWindow(ShowUntilClosed)
+{
+}
+
+QList<BirthdayRow> NotifierRun::ReadDueRows(TDM1& dm, TADOQuery& query)
+{
+    NotifierDatabase::RunDueQuery(dm, query, QStringLiteral("BMonth,BDay"));
+    return NotifierDatabase::ReadRows(query);
+}
+
+bool NotifierRun::runReminder(TDM1& dm, TAppSettings& settings, ReminderMode mode, bool onDemand)
+{
+    TADOQuery startup(&dm.TotalADOConnection);
+    try {
+        // A probe that the table is there and readable. The query keeps every row it reads,
+        // and the due query reads the whole table anyway, so one row is enough here.
+        startup.SQL = QStringLiteral("SELECT * FROM BirthDay LIMIT 1");
+        startup.Open();
+        startup.Close();
+    } catch (const EDatabaseError& e) {
+        ShowDatabaseError(e);
+        return false;
+    }
+
+    QList<BirthdayRow> rows;
+    try {
+        rows = m_readDueRows(dm, startup);
+    } catch (const EDatabaseError& e) {
+        ShowDatabaseError(e);
+        return true;
+    }
+
+    if (rows.isEmpty()) {
+        if (onDemand)
+            InfoMessage(QStringLiteral("最近没有人过生日！"));
+        return true;
+    }
+    if (m_closeSignal.requested())
+        return true; // asked to close before there was a window to close
+
+    TNVKNotifyF window(settings);
+    window.setPswCookie(mode == ReminderMode::Details);
+    window.setStartupRows(rows);
+    window.setUnlockHandler([&dm](const QString& password, QList<BirthdayRow>* found) {
+        if (!LoadDBShowingErrors(dm, password))
+            return false;
+        try {
+            TADOQuery query(&dm.TotalADOConnection);
+            NotifierDatabase::RunDueQuery(dm, query, QString());
+            *found = NotifierDatabase::ReadRows(query);
+        } catch (const EDatabaseError& e) {
+            ShowDatabaseError(e);
+        }
+        return true;
+    });
+    QObject::connect(&m_closeSignal, &TermSignal::terminateRequested, &window, &QWidget::close);
+    m_runWindow(window);
+    return true;
+}
+
+void NotifierRun::run(const QStringList& arguments)
+{
+    const bool onDemand = NotifierStartup::IsOnDemand(arguments);
+
+    auto settings = std::make_unique<TAppSettings>();
+    settings->ReadFromRegistry();
+    if (settings->runonce) {
+        EnsureDataFolder(*settings);
+        MigrateOldVersionData(*settings);
+    }
+    QDir().mkpath(QFileInfo(settings->absoluteDBFileName()).absolutePath());
+
+    const ReminderMode mode = NotifierStartup::ReminderModeOf(settings->haspsw, settings->NoNotifyNoPsw);
+    if (mode == ReminderMode::None)
+        return; // no reminder: neither the database nor the service hears of this run
+
+    TDM1 dm(*settings);
+    dm.RecordQueryFirstRowOnly = true;
+    if (LoadDBShowingErrors(dm, settings->psw) && runReminder(dm, *settings, mode, onDemand))
+        NotifierStartup::checkandnotifydaemon(!m_closeSignal.requested());
+}
