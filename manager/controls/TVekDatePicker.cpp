@@ -459,9 +459,13 @@ void TVekDatePicker::changeEvent(QEvent* event)
 bool TVekDatePicker::eventFilter(QObject* watched, QEvent* event)
 {
     // A click anywhere but on the picker or its calendar (and the calendar's menus)
-    // cancels the drop-down, as the window system's cancel-mode notice would.
-    if (FListVisible && (event->type() == QEvent::MouseButtonPress ||
-                         event->type() == QEvent::NonClientAreaMouseButtonPress)) {
+    // cancels the drop-down, as the window system's cancel-mode notice would. A press
+    // first reaches the window object of the top-level it falls in (the popup's own
+    // window for a click inside the calendar), which belongs to no widget's family; the
+    // widget it is then handed to is the one that says where the click landed.
+    if (FListVisible && watched->isWidgetType() &&
+        (event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::NonClientAreaMouseButtonPress)) {
         if (!IsWithin(watched, this))
             CloseUp(false);
     }
