@@ -67,6 +67,9 @@ QDate TVekDatePicker::Date() const
 
 void TVekDatePicker::SetDate(const QDate& date)
 {
+    // Digits typed before belong to the old value; committed later they would overwrite
+    // the new one with the old value's other fields.
+    CommitEdit(true);
     if (!date.isValid()) {
         SetIsNull(true);
         return;
