@@ -696,13 +696,16 @@ void TMainF::gridRowChanged(int row)
         return;
     try {
         q.GotoBookmark(bookmark);
+        return;
     } catch (const ERowChangeAborted&) {
-        // Saving the edited record failed: stay on it.
-        syncGridToQuery();
+        // The edited record was kept (the question put away, or saving it failed): stay on it.
     } catch (const EDatabaseError& e) {
         reportDatabaseError(e);
-        syncGridToQuery();
     }
+    syncGridToQuery();
+    // A mouse click selects the clicked row only after this returns: select the kept one
+    // again once the click is over.
+    QMetaObject::invokeMethod(this, &TMainF::syncGridToQuery, Qt::QueuedConnection);
 }
 
 void TMainF::applySort()

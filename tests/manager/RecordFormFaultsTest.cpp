@@ -77,6 +77,28 @@ struct Desk
         }
         QFAIL(qPrintable(QStringLiteral("no row named ") + name));
     }
+    // A click on the row, as the mouse gives it: the view selects the clicked row after
+    // the current row has changed (and any question about leaving was answered).
+    void clickRowNamed(const QString& name)
+    {
+        QTableView* grid = window->DBGrid1;
+        for (int r = 0; r < window->gridModel()->rowCount(); ++r) {
+            if (window->gridModel()->cellText(r, ColName) == name) {
+                const QRect cell = grid->visualRect(window->gridModel()->index(r, ColName));
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+                QCoreApplication::processEvents();
+                return;
+            }
+        }
+        QFAIL(qPrintable(QStringLiteral("no row named ") + name));
+    }
+    QStringList selectedGridNames()
+    {
+        QStringList names;
+        for (const QModelIndex& i : window->DBGrid1->selectionModel()->selectedRows())
+            names << window->gridModel()->cellText(i.row(), ColName);
+        return names;
+    }
     QString currentGridName()
     {
         return window->gridModel()->cellText(window->DBGrid1->currentIndex().row(), ColName);
@@ -209,7 +231,7 @@ void RecordFormFaultsTest::puttingTheLeaveQuestionAwayKeepsTheEdit()
 
     d.dialogs.answer(Dialogs::Answer::Cancel);
     if (leaving == QStringLiteral("row"))
-        d.selectNamed(QStringLiteral("阿大"));
+        d.clickRowNamed(QStringLiteral("阿大"));
     else if (leaving == QStringLiteral("recent"))
         w.RecentAction->trigger();
     else
@@ -219,6 +241,7 @@ void RecordFormFaultsTest::puttingTheLeaveQuestionAwayKeepsTheEdit()
     QCOMPARE(w.Edit1a->text(), QStringLiteral("张三"));
     QCOMPARE(w.Edit2->text(), QStringLiteral("555"));
     QCOMPARE(d.currentGridName(), QStringLiteral("张三"));
+    QCOMPARE(d.selectedGridNames(), QStringList{QStringLiteral("张三")});
     QCOMPARE(w.gridModel()->rowCount(), 2);
     QVERIFY(!w.RecentAction->isChecked());
     QVERIFY(!w.searchBarShown());
