@@ -14,6 +14,7 @@
 #include "notifier/NotifierDatabase.h"
 #include "notifier/NotifierStartup.h"
 #include "notifier/TNVKNotifyF.h"
+#include "platform/PrivateFiles.h"
 #include "platform/SingleInstance.h"
 #include "platform/TermSignal.h"
 
@@ -26,6 +27,10 @@
 namespace {
 
 using NotifierStartup::ReminderMode;
+
+// Tries after the first while the manager holds the file, each one the connection's busy
+// time-out (10 s) long: about a minute in all.
+constexpr int kBusyRetries = 5;
 
 // The error text of a failing statement, shown as the run time would show it.
 void ShowDatabaseError(const EDatabaseError& e)
@@ -45,6 +50,8 @@ bool RunReminder(TDM1& dm, TAppSettings& settings, ReminderMode mode, bool onDem
         startup.Open();
         startup.Close();
     } catch (const EDatabaseError& e) {
+        if (e.IsBusy())
+            return true; // held by the other program: no reminder now, the next run comes
         ShowDatabaseError(e);
         return false;
     }
@@ -54,7 +61,8 @@ bool RunReminder(TDM1& dm, TAppSettings& settings, ReminderMode mode, bool onDem
         NotifierDatabase::RunDueQuery(dm, startup, QStringLiteral("BMonth,BDay"));
         rows = NotifierDatabase::ReadRows(startup);
     } catch (const EDatabaseError& e) {
-        ShowDatabaseError(e);
+        if (!e.IsBusy())
+            ShowDatabaseError(e);
         return true;
     }
 
@@ -110,7 +118,7 @@ int main(int argc, char* argv[])
         EnsureDataFolder(*settings);
         MigrateOldVersionData(*settings);
     }
-    QDir().mkpath(QFileInfo(settings->absoluteDBFileName()).absolutePath());
+    PrivateFiles::makeFolder(QFileInfo(settings->absoluteDBFileName()).absolutePath());
 
     // SIGTERM closes the reminder window (connected when it exists). Without one it ends
     // any box on screen, so that a stop request never waits for a click.
@@ -130,11 +138,14 @@ int main(int argc, char* argv[])
     {
         TDM1 dm(*settings);
         dm.RecordQueryFirstRowOnly = true;
+        dm.OnDatabaseBusy = NotifierDatabase::QuietRetriesWhileBusy(kBusyRetries);
         if (LoadDBShowingErrors(dm, settings->psw)) {
+            dm.OnDatabaseBusy = nullptr; // the unlock of the page is asked for by someone at the window
             reachedDueQuery = RunReminder(dm, *settings, mode, onDemand, closeSignal);
-            if (reachedDueQuery)
-                NotifierStartup::checkandnotifydaemon(!closeSignal.requested());
         }
+        // A file that stayed busy is not a broken one: this run is skipped, the next is due.
+        if (reachedDueQuery || dm.GaveUpWhileBusy())
+            NotifierStartup::checkandnotifydaemon(!closeSignal.requested());
     }
     Dialogs::install(nullptr);
     settings.reset();
