@@ -397,8 +397,10 @@ bool TDM1::LoadDB(QString P_Psw, const QString& orderstr)
                 continue;
             }
             if (e.IsBusy()) {
-                if (retryWhenBusy())
+                if (retryWhenBusy()) {
+                    askPassword = false; // the password was never tried: try it again as it is
                     continue;
+                }
                 RecordQuery.Close();
                 TotalADOConnection.Close();
                 return false;

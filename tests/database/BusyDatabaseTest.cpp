@@ -14,7 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sqlcipher/sqlite3.h>
 #include <thread>
 
@@ -81,6 +83,11 @@ struct FileCase
     const char* label;
     const char* key; // empty: a plain file
 };
+
+void PrintTo(const FileCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 class BusyDatabaseTest : public ::testing::TestWithParam<FileCase>
 {
@@ -184,6 +191,53 @@ TEST_P(BusyDatabaseTest, RetryAfterTheWriteEndedOpensTheFile)
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(dm.RecordQuery.RecordCount(), 1);
     EXPECT_FALSE(dm.GaveUpWhileBusy());
+}
+
+// The file can also become busy between the checks and the opening itself, here while the
+// user types the password that the stored one failed.
+class TypingWhileTheOtherProgramWrites : public ScriptedDialogs
+{
+public:
+    std::function<void()> whileTyping;
+    bool password(const QString& label, QString* typed, QObject* owner) override
+    {
+        if (whileTyping)
+            whileTyping();
+        return ScriptedDialogs::password(label, typed, owner);
+    }
+};
+
+TEST(BusyDatabase, BusyAfterThePasswordPromptIsAskedAboutNotReportedAsAnOpenError)
+{
+    TestHome home;
+    QDir().mkpath(DataFolder());
+    const QString path = DataFolder() + QStringLiteral("/Brivnote.Dat");
+    const QString plain = home.path() + QStringLiteral("/plain.dat");
+    DbTestSupport::writeTemplate(plain);
+    DbTestSupport::encryptCopy(plain, path, QStringLiteral("k"));
+    TAppSettings settings;
+    settings.DBFileName = path;
+
+    TypingWhileTheOtherProgramWrites dialogs;
+    std::unique_ptr<WriteHolder> holder;
+    dialogs.typePassword(QString()); // the check's prompt: cancelled
+    dialogs.typePassword(QStringLiteral("k"));
+    dialogs.whileTyping = [&] {
+        if (!holder && dialogs.calls().size() == 1)
+            holder = std::make_unique<WriteHolder>(path, QStringLiteral("k"));
+    };
+    TDM1 dm(settings);
+    dm.TotalADOConnection.BusyTimeoutMs = 100;
+    int busy = 0;
+    dm.OnDatabaseBusy = [&] {
+        ++busy;
+        holder->release();
+        return true;
+    };
+    ASSERT_TRUE(dm.LoadDB(QStringLiteral("wrong"), QString()));
+    EXPECT_EQ(busy, 1);
+    EXPECT_EQ(dialogs.texts(), QStringList({QStringLiteral("请输入密码："), QStringLiteral("请输入密码：")}));
+    EXPECT_EQ(settings.psw, QStringLiteral("k"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BusyDatabaseTest,
