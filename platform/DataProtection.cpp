@@ -77,6 +77,7 @@ private:
         const QString folder = QFileInfo(QFile::decodeName(path)).absolutePath();
         if (!PrivateFiles::makeFolder(folder))
             return false;
+        PrivateFiles::restrict(folder); // also when an earlier release made it
         unsigned char fresh[kKeySize];
         randombytes_buf(fresh, sizeof fresh);
         QByteArray temp = path + ".tmp-XXXXXX";

@@ -87,4 +87,16 @@ TEST(KeyRenewal, RenewingReplacesAnUnusableKeyWithAFreshPrivateOne)
     EXPECT_TRUE(QDir(key.absolutePath()).entryList({QStringLiteral("*.tmp-*")}, QDir::Files).isEmpty());
 }
 
+TEST(KeyRenewal, KeyFolderLeftOpenIsClosedWhenTheKeyIsMade)
+{
+    TestHome home;
+    const QString folder = QFileInfo(DataProtection::keyFilePath()).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    ASSERT_TRUE(DataProtection::protect("x"));
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0700));
+}
+
 } // namespace
