@@ -2,6 +2,7 @@
 
 #include "common/dialogs/Dialogs.h"
 #include "common/settings/TAppSettings.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,7 +18,7 @@ bool EnsureDatabaseFolder(const TAppSettings& settings)
     const QString folder = slash == 0 ? QStringLiteral("/") : name.left(slash);
     if (QFileInfo::exists(folder))
         return true;
-    return QDir().mkpath(folder);
+    return PrivateFiles::makeFolder(folder);
 }
 
 bool StartupPassword(const TAppSettings& settings, QString* password)

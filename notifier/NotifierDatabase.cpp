@@ -4,6 +4,7 @@
 #include "common/database/TDM1.h"
 #include "common/services/Lunar.h"
 #include "common/settings/TAppSettings.h"
+#include "maker/orv_common/orv_common.h"
 #include "platform/Clock.h"
 
 #include <optional>
@@ -63,6 +64,18 @@ void RunDueQuery(TDM1& dm, TADOQuery& query, const QString& orderstr)
     dm.GetGSCLNBirthdayQuery(query, now, static_cast<unsigned short>(lunar.year),
                              static_cast<unsigned>(lunar.month), static_cast<unsigned short>(lunar.day),
                              lunar.leap, dm.Settings().NotifyDays, QString(), orderstr);
+}
+
+std::function<bool()> QuietRetriesWhileBusy(int retries)
+{
+    return [left = retries]() mutable {
+        if (left <= 0) {
+            ORV_Log_Error("db file still busy, giving up this run");
+            return false;
+        }
+        --left;
+        return true;
+    };
 }
 
 } // namespace NotifierDatabase

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 class TADOQuery;
 class TDM1;
@@ -14,4 +15,8 @@ namespace NotifierDatabase {
 QList<BirthdayRow> ReadRows(TADOQuery& query);
 // Runs the due-birthday query for today into `query` (NotifyDays ahead, no name filter).
 void RunDueQuery(TDM1& dm, TADOQuery& query, const QString& orderstr);
+// The notifier's answer to a database the other program keeps busy (TDM1::OnDatabaseBusy):
+// `retries` more tries without a word, each as long as the busy time-out, then give up, so
+// that the run schedules the next one and ends instead of asking a user who did not start it.
+std::function<bool()> QuietRetriesWhileBusy(int retries);
 } // namespace NotifierDatabase

@@ -8,6 +8,7 @@
 #include "common/settings/TAppSettings.h"
 #include "notifier/NotifierDatabase.h"
 #include "notifier/TNVKNotifyF.h"
+#include "platform/PrivateFiles.h"
 #include "platform/TermSignal.h"
 
 #include <QApplication>
@@ -18,6 +19,10 @@
 namespace {
 
 using NotifierStartup::ReminderMode;
+
+// Tries after the first while the manager holds the file, each one the connection's busy
+// time-out (10 s) long: about a minute in all.
+constexpr int kBusyRetries = 5;
 
 // The error text of a failing statement, shown as the run time would show it.
 void ShowDatabaseError(const EDatabaseError& e)
@@ -54,6 +59,8 @@ bool NotifierRun::runReminder(TDM1& dm, TAppSettings& settings, ReminderMode mod
         startup.Open();
         startup.Close();
     } catch (const EDatabaseError& e) {
+        if (e.IsBusy())
+            return true; // held by the other program: no reminder now, the next run comes
         ShowDatabaseError(e);
         return false;
     }
@@ -62,7 +69,8 @@ bool NotifierRun::runReminder(TDM1& dm, TAppSettings& settings, ReminderMode mod
     try {
         rows = m_readDueRows(dm, startup);
     } catch (const EDatabaseError& e) {
-        ShowDatabaseError(e);
+        if (!e.IsBusy())
+            ShowDatabaseError(e);
         return true;
     }
 
@@ -104,7 +112,7 @@ void NotifierRun::run(const QStringList& arguments)
         EnsureDataFolder(*settings);
         MigrateOldVersionData(*settings);
     }
-    QDir().mkpath(QFileInfo(settings->absoluteDBFileName()).absolutePath());
+    PrivateFiles::makeFolder(QFileInfo(settings->absoluteDBFileName()).absolutePath());
 
     const ReminderMode mode = NotifierStartup::ReminderModeOf(settings->haspsw, settings->NoNotifyNoPsw);
     if (mode == ReminderMode::None)
@@ -112,6 +120,13 @@ void NotifierRun::run(const QStringList& arguments)
 
     TDM1 dm(*settings);
     dm.RecordQueryFirstRowOnly = true;
-    if (LoadDBShowingErrors(dm, settings->psw) && runReminder(dm, *settings, mode, onDemand))
+    dm.OnDatabaseBusy = NotifierDatabase::QuietRetriesWhileBusy(kBusyRetries);
+    bool reachedDueQuery = false;
+    if (LoadDBShowingErrors(dm, settings->psw)) {
+        dm.OnDatabaseBusy = nullptr; // the unlock of the page is asked for by someone at the window
+        reachedDueQuery = runReminder(dm, *settings, mode, onDemand);
+    }
+    // A file that stayed busy is not a broken one: this run is skipped, the next is due.
+    if (reachedDueQuery || dm.GaveUpWhileBusy())
         NotifierStartup::checkandnotifydaemon(!m_closeSignal.requested());
 }

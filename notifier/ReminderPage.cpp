@@ -4,6 +4,7 @@
 #include "notifier/ReminderTexts.h"
 #include "platform/Gbk.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -176,13 +177,16 @@ QString ReminderPage::noteHtml(const QString& note)
 bool ReminderPage::write(const QString& path, const QByteArray& bytes, QString* error)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder)) {
+    if (!PrivateFiles::makeFolder(folder)) {
         *error = QStringLiteral("无法创建文件夹");
         return false;
     }
     // The page is replaced whole, so a browser never reads half a page.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    const bool opened = file.open(QIODevice::WriteOnly);
+    if (opened)
+        PrivateFiles::restrict(file); // the page lists names, phones and notes
+    if (!opened || file.write(bytes) != bytes.size() || !file.commit()) {
         *error = file.errorString();
         return false;
     }

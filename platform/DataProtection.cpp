@@ -1,6 +1,7 @@
 #include "platform/DataProtection.h"
 
 #include "platform/Paths.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +35,21 @@ public:
         const QByteArray path = QFile::encodeName(DataProtection::keyFilePath());
         if (readFrom(path))
             return true;
-        return create && errno == ENOENT && createAt(path) && readFrom(path);
+        return create && errno == ENOENT && createAt(path, false) && readFrom(path);
+    }
+
+    // A fresh key renamed over whatever is at the path (a symbolic link itself, not its target).
+    bool renew()
+    {
+        if (sodium_init() < 0)
+            return false;
+        const QByteArray path = QFile::encodeName(DataProtection::keyFilePath());
+        return createAt(path, true) && readFrom(path);
+    }
+
+    bool readable()
+    {
+        return sodium_init() >= 0 && readFrom(QFile::encodeName(DataProtection::keyFilePath()));
     }
 
 private:
@@ -55,13 +70,14 @@ private:
     }
 
     // Written complete under a temporary name, then linked into place: link() fails when
-    // another process made the key first, and then both use that one.
-    bool createAt(const QByteArray& path)
+    // another process made the key first, and then both use that one. Replacing renames
+    // over the old file instead.
+    bool createAt(const QByteArray& path, bool replace)
     {
         const QString folder = QFileInfo(QFile::decodeName(path)).absolutePath();
-        if (!QDir().mkpath(folder))
+        if (!PrivateFiles::makeFolder(folder))
             return false;
-        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        PrivateFiles::restrict(folder); // also when an earlier release made it
         unsigned char fresh[kKeySize];
         randombytes_buf(fresh, sizeof fresh);
         QByteArray temp = path + ".tmp-XXXXXX";
@@ -74,8 +90,13 @@ private:
                   ::fsync(fd) == 0;
         sodium_memzero(fresh, sizeof fresh);
         ok = ::close(fd) == 0 && ok;
-        if (ok && ::link(temp.constData(), path.constData()) != 0 && errno != EEXIST)
+        if (ok && replace) {
+            if (::rename(temp.constData(), path.constData()) == 0)
+                return true;
             ok = false;
+        } else if (ok && ::link(temp.constData(), path.constData()) != 0 && errno != EEXIST) {
+            ok = false;
+        }
         ::unlink(temp.constData());
         return ok;
     }
@@ -90,6 +111,22 @@ namespace DataProtection {
 QString keyFilePath()
 {
     return Paths::dataHome() + QStringLiteral("/brivano/master.key");
+}
+
+KeyState keyState()
+{
+    MasterKey key;
+    if (key.readable())
+        return KeyState::Usable;
+    struct stat st;
+    const QByteArray path = QFile::encodeName(keyFilePath());
+    return ::lstat(path.constData(), &st) != 0 && errno == ENOENT ? KeyState::Missing : KeyState::Unusable;
+}
+
+bool renewKey()
+{
+    MasterKey key;
+    return key.renew();
 }
 
 std::optional<QByteArray> protect(const QByteArray& plain)

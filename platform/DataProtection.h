@@ -9,7 +9,20 @@
 // per-user protection gives. Data protected under another user's key, or changed in
 // any byte, does not unprotect.
 namespace DataProtection {
+// protect() never replaces a key file that is there but unusable (truncated, a folder, not
+// readable): that is renewKey()'s job, asked for only when the user gives the secret again.
 std::optional<QByteArray> protect(const QByteArray& plain);
 std::optional<QByteArray> unprotect(const QByteArray& blob);
 QString keyFilePath();
+
+enum class KeyState
+{
+    Missing, // made on the next protect()
+    Usable,  // 32 bytes we can read (it may still be another key than the one a blob needs)
+    Unusable,
+};
+KeyState keyState();
+// Puts a fresh key in place of an unusable one; what the old key protected stays lost.
+// True when a usable key is there afterwards.
+bool renewKey();
 } // namespace DataProtection

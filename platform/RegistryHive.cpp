@@ -1,6 +1,7 @@
 #include "platform/RegistryHive.h"
 
 #include "platform/Paths.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -190,7 +191,7 @@ template <typename Change> bool RegistryHive::modify(Change change)
         return false;
     }
     const QString folder = QFileInfo(m_path).absolutePath();
-    if (!QDir().mkpath(folder)) {
+    if (!PrivateFiles::makeFolder(folder)) {
         m_error = QStringLiteral("cannot create %1").arg(folder);
         return false;
     }

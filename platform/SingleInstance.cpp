@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 SingleInstance::SingleInstance(const QString& name)
-    : m_path(Paths::runtimeDir() + u'/' + name + QStringLiteral(".lock"))
 {
+    const QString folder = Paths::runtimeDir();
+    if (folder.isEmpty())
+        return; // no folder we can trust: rather not run than share a lock with a stranger
+    m_path = folder + u'/' + name + QStringLiteral(".lock");
     // O_CLOEXEC: a program we start must not inherit, and so keep, our lock.
     const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)

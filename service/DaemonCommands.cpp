@@ -103,7 +103,8 @@ QString socketPath()
 
 QString lockPath()
 {
-    return Paths::runtimeDir() + QStringLiteral("/nvkservice.lock");
+    const QString folder = Paths::runtimeDir();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/nvkservice.lock");
 }
 
 QString nextRunPath()

@@ -11,3 +11,9 @@ bool EDatabaseError::IsPasswordError() const
     return m_passwordError || m_message.contains(QStringLiteral("密码")) ||
            m_message.contains(QStringLiteral("password"), Qt::CaseInsensitive);
 }
+
+bool EDatabaseError::IsBusy() const
+{
+    constexpr int kSqliteBusy = 5; // SQLITE_BUSY; extended codes keep it in the low byte
+    return (m_code & 0xff) == kSqliteBusy;
+}

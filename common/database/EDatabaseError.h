@@ -17,6 +17,9 @@ public:
     // The key was rejected, or the file is not a database we can read with it: the
     // stand-in for the provider's authentication failure.
     bool IsPasswordError() const;
+    // The other program still held the file when the busy time-out ran out: the file is
+    // fine, only not free yet.
+    bool IsBusy() const;
 
 private:
     QString m_message;

@@ -1,5 +1,7 @@
 #include "common/database/FileCopy.h"
 
+#include "platform/PrivateFiles.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -19,6 +21,7 @@ bool WriteFileReplacing(const QString& dst, const QByteArray& bytes, QString* er
     QSaveFile out(dst);
     if (!out.open(QIODevice::WriteOnly))
         return fail(error, out.errorString());
+    PrivateFiles::restrict(out); // a database or its backup: the owner's alone
     if (out.write(bytes) != bytes.size())
         return fail(error, out.errorString());
     if (!out.commit())
@@ -34,6 +37,7 @@ bool CopyFileReplacing(const QString& src, const QString& dst, QString* error)
     QSaveFile out(dst);
     if (!out.open(QIODevice::WriteOnly))
         return fail(error, out.errorString());
+    PrivateFiles::restrict(out);
     char buffer[1 << 16];
     for (;;) {
         const qint64 n = in.read(buffer, sizeof buffer);

@@ -93,6 +93,9 @@ bool TADOConnection::tryOpen(const QString& path, const QString& key, int* rc, Q
     const QByteArray file = QFile::encodeName(path);
     *rc = sqlite3_open_v2(file.constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
     if (*rc == SQLITE_OK) {
+        // The wait applies from the first statement on: the key check and the probe read
+        // meet the other program's write as much as any later query does.
+        sqlite3_busy_timeout(m_db, BusyTimeoutMs);
         requireSqlCipher(m_db);
         if (!key.isEmpty()) {
             const QByteArray k = key.toUtf8();

@@ -23,8 +23,9 @@ using TParameters = QVector<TParameter>;
 // of TAppSettings::GetConectString. The key is applied first and then proven by a read,
 // so a wrong key surfaces as EDatabaseError::IsPasswordError() at Open, not at the first
 // query. A plain SQLite file (no key) opens with any password given, as Jet files without
-// a password did. Both programs keep the file open at once; busy_timeout makes one wait
-// for the other's write instead of failing.
+// a password did. Both programs keep the file open at once; BusyTimeoutMs makes one wait
+// for the other's write instead of failing, from the first statement of Open on. A file
+// still held after it raises EDatabaseError::IsBusy(), never a key or open error.
 class TADOConnection
 {
 public:

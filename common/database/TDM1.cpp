@@ -11,6 +11,8 @@
 #include "common/settings/TAppSettings.h"
 #include "maker/orv_common/orv_common.h"
 #include "platform/Clock.h"
+#include "platform/DataProtection.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,7 +118,7 @@ void TDM1::takeOverVirtualStore()
         }
         QFile::remove(newPath);
     }
-    QDir().mkpath(QFileInfo(newPath).path());
+    PrivateFiles::makeFolder(QFileInfo(newPath).path());
     if (CopyFileReplacing(oldPath, newPath))
         QFile::remove(oldPath);
 }
@@ -152,6 +154,8 @@ int TDM1::readVersion(TADOConnection& connection)
         }
     } catch (const EDatabaseError& e) {
         ORV_Log_Error("check versiontb is exists meet error:%s", utf8(e.Message()).constData());
+        if (e.IsBusy())
+            throw; // not an old file, only a held one: LoadDB waits for it
         // Only a file without the version table is an old one; a damaged file is not
         // "upgraded" (LoadDB reports it and offers another file).
         version = e.Message().startsWith(QLatin1String("no such table")) ? 0 : kUnreadableVersion;
@@ -228,11 +232,14 @@ bool TDM1::InitDBFile(QString& P_Psw)
 
     ORV_Log_Info("connect to db...");
     TADOConnection connection;
+    connection.BusyTimeoutMs = TotalADOConnection.BusyTimeoutMs;
     connection.ConnectionString = m_settings.GetConectString(P_Psw);
     try {
         connection.Open();
         ORV_Log_Info("connect ok!");
     } catch (const EDatabaseError& e) {
+        if (e.IsBusy())
+            throw;
         if (!e.IsPasswordError()) {
             // Nothing can be checked or upgraded on a file that did not open; LoadDB meets
             // the same error and offers another file.
@@ -295,16 +302,73 @@ bool TDM1::reportOpenError(const EDatabaseError& e)
     return true;
 }
 
+// The other program holds the file while it writes (posting, deleting many rows, importing,
+// compacting). That is no reason to offer another file: wait, ask or give up instead.
+bool TDM1::retryWhenBusy()
+{
+    ORV_Log_Error("db file is busy: %s", utf8(m_settings.absoluteDBFileName()).constData());
+    const bool again = OnDatabaseBusy
+                           ? OnDatabaseBusy()
+                           : Dialogs::instance().ask(DatabaseBusyText(), Dialogs::Buttons::RetryCancel) ==
+                                 Dialogs::Answer::Yes;
+    m_gaveUpWhileBusy = !again;
+    return again;
+}
+
+bool TDM1::initWaitingWhileBusy(QString& P_Psw)
+{
+    for (;;) {
+        try {
+            return InitDBFile(P_Psw);
+        } catch (const EDatabaseError& e) {
+            if (!e.IsBusy() || !retryWhenBusy())
+                throw;
+        }
+    }
+}
+
+// The data folder, the database and its backups name a shop's customers; what an earlier
+// release left readable to every local user is closed again before it is opened.
+void TDM1::protectDataFiles()
+{
+    PrivateFiles::restrictFolderAndFiles(DataFolder());
+    const QString path = m_settings.absoluteDBFileName();
+    PrivateFiles::restrict(path);
+    PrivateFiles::restrict(path + QStringLiteral(".bak"));
+}
+
+// Once per process: the database may still open (a plain file, or a password typed at the
+// prompt that follows), but the user has to know why the stored password is gone.
+void TDM1::warnWhenStoredPasswordUnreadable()
+{
+    if (!m_settings.StoredPasswordUnreadable() || m_unreadablePasswordShown)
+        return;
+    m_unreadablePasswordShown = true;
+    ORV_Log_Error("stored password cannot be unprotected with %s",
+                  utf8(DataProtection::keyFilePath()).constData());
+    Dialogs::instance().message(Dialogs::Kind::Warning,
+                                UnreadablePasswordText(DataProtection::keyFilePath()));
+}
+
 bool TDM1::LoadDB(QString P_Psw, const QString& orderstr)
 {
+    m_gaveUpWhileBusy = false;
+    protectDataFiles();
+    warnWhenStoredPasswordUnreadable();
     if (!QFileInfo::exists(m_settings.absoluteDBFileName())) {
         const QString beside = QDir(ProgramFolder()).filePath(QStringLiteral("Brivnote.Dat"));
         m_settings.DBFileName =
             QFileInfo::exists(beside) ? beside : DataFolder() + QStringLiteral("/Brivnote.Dat");
         m_settings.WriteToRegistry();
     }
-    if (!InitDBFile(P_Psw)) {
-        showMessage(QStringLiteral("创建数据库失败，请检查是否正常安装Microsoft.Jet.OLEDB.4.0"));
+    try {
+        if (!initWaitingWhileBusy(P_Psw)) {
+            showMessage(QStringLiteral("创建数据库失败，请检查是否正常安装Microsoft.Jet.OLEDB.4.0"));
+            return false;
+        }
+    } catch (const EDatabaseError&) {
+        if (!m_gaveUpWhileBusy)
+            throw;
         return false;
     }
     bool askPassword = false;
@@ -331,6 +395,15 @@ bool TDM1::LoadDB(QString P_Psw, const QString& orderstr)
             if (e.IsPasswordError()) {
                 askPassword = true;
                 continue;
+            }
+            if (e.IsBusy()) {
+                if (retryWhenBusy()) {
+                    askPassword = false; // the password was never tried: try it again as it is
+                    continue;
+                }
+                RecordQuery.Close();
+                TotalADOConnection.Close();
+                return false;
             }
             if (!reportOpenError(e)) {
                 RecordQuery.Close();
@@ -361,6 +434,11 @@ bool TDM1::RepairDbPermissions()
     }
     LoadDB(m_settings.psw, QString());
     return true;
+}
+
+QString DatabaseBusyText()
+{
+    return QStringLiteral("数据文件正被其他程序使用，请稍后重试。");
 }
 
 bool AskPassword(QString& typed)

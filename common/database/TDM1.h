@@ -36,6 +36,13 @@ public:
     TDBStateChangeEvent OnDbStateChange;
     TBeforeCancelEvent OnBeforeCancel;
 
+    // Asked when the file stays busy (the other program's write outlasted the busy
+    // time-out) while LoadDB opens it: true tries again, false gives up and LoadDB returns
+    // false. Unassigned, the user is asked (retry or cancel).
+    std::function<bool()> OnDatabaseBusy;
+    // The last LoadDB gave up because the file stayed busy, not because it is unusable.
+    bool GaveUpWhileBusy() const { return m_gaveUpWhileBusy; }
+
     // The notifier lists no records: it has LoadDB open RecordQuery on the first row only,
     // which still proves the table reads, instead of holding every person in memory.
     bool RecordQueryFirstRowOnly = false;
@@ -71,9 +78,18 @@ private:
     int readVersion(TADOConnection& connection);
     void upgrade(TADOConnection& connection, const QString& path, int version);
     bool reportOpenError(const EDatabaseError& e);
+    bool retryWhenBusy();
+    void protectDataFiles();
+    void warnWhenStoredPasswordUnreadable();
+    bool initWaitingWhileBusy(QString& P_Psw);
 
     TAppSettings& m_settings;
+    bool m_gaveUpWhileBusy = false;
+    bool m_unreadablePasswordShown = false;
 };
+
+// The manager's question when the database file stays busy; a Retry/Cancel box.
+QString DatabaseBusyText();
 
 // LoadDB for the programs' own calls. The errors LoadDB leaves to its caller (a failed
 // backup before an upgrade, a failing upgrade statement, settings that cannot be written)

@@ -3,6 +3,7 @@
 #include "common/dialogs/Dialogs.h"
 #include "common/settings/TAppSettings.h"
 #include "common/settings/TRegistryEx.h"
+#include "platform/PrivateFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,7 +96,7 @@ void EnsureDataFolder(const TAppSettings& settings)
         return;
     const QString folder = QFileInfo(settings.absoluteDBFileName()).absolutePath();
     if (!QFileInfo::exists(folder))
-        QDir().mkpath(folder);
+        PrivateFiles::makeFolder(folder);
 }
 
 void MigrateOldVersionData(const TAppSettings& settings)

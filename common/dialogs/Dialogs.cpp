@@ -53,10 +53,12 @@ void ScriptedDialogs::message(Kind kind, const QString& text, const QString& cap
     m_calls.append({kind, text, caption, {}});
 }
 
-Dialogs::Answer ScriptedDialogs::ask(const QString& text, Buttons, const QString& caption, QObject*)
+Dialogs::Answer ScriptedDialogs::ask(const QString& text, Buttons buttons, const QString& caption, QObject*)
 {
     m_calls.append({Kind::Question, text, caption, {}});
-    return m_answers.isEmpty() ? Answer::No : m_answers.takeFirst();
+    if (m_answers.isEmpty())
+        return buttons == Buttons::RetryCancel ? Answer::Cancel : Answer::No;
+    return m_answers.takeFirst();
 }
 
 QString ScriptedDialogs::openFile(FileRequest& request, QObject*)

@@ -27,7 +27,8 @@ public:
     enum class Buttons
     {
         YesNo,
-        YesNoCancel
+        YesNoCancel,
+        RetryCancel // Retry answers Yes, Cancel or closing answers Cancel
     };
     enum class Answer
     {

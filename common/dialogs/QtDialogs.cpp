@@ -117,6 +117,14 @@ void QtDialogs::message(Kind kind, const QString& text, const QString& caption, 
 
 Dialogs::Answer QtDialogs::ask(const QString& text, Buttons buttons, const QString& caption, QObject* owner)
 {
+    if (buttons == Buttons::RetryCancel) {
+        QMessageBox box(QMessageBox::Question, captionOr(caption), displayText(text),
+                        QMessageBox::Retry | QMessageBox::Cancel, ownerWidget(owner));
+        box.button(QMessageBox::Retry)->setText(QStringLiteral("重试(&R)"));
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+        box.setDefaultButton(QMessageBox::Retry);
+        return box.exec() == QMessageBox::Retry ? Answer::Yes : Answer::Cancel;
+    }
     QMessageBox::StandardButtons b = QMessageBox::Yes | QMessageBox::No;
     if (buttons == Buttons::YesNoCancel)
         b |= QMessageBox::Cancel;

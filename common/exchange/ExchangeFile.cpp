@@ -1,5 +1,7 @@
 #include "common/exchange/ExchangeFile.h"
 
+#include "platform/PrivateFiles.h"
+
 #include <QFileInfo>
 
 ExchangeFile::ExchangeFile(const QString& fileName) : m_fileName(fileName), m_file(fileName) {}
@@ -17,7 +19,11 @@ bool ExchangeFile::create()
     const QFileInfo target(m_fileName);
     if (target.exists() && (target.isDir() || !target.isWritable()))
         return false;
-    return m_file.open(QIODevice::WriteOnly);
+    if (!m_file.open(QIODevice::WriteOnly))
+        return false;
+    // Customer names and phones: the owner's alone (a disk without modes just keeps its own).
+    PrivateFiles::restrict(m_file);
+    return true;
 }
 
 bool ExchangeFile::write(const QByteArray& bytes)

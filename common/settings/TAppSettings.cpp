@@ -73,13 +73,14 @@ void TAppSettings::ReadFromRegistry()
     DBFileName = r.ReadStringDef(QStringLiteral("DBFileName"), QString());
     if (DBFileName.isEmpty())
         DBFileName = defaultDBFileName();
+    m_storedPasswordUnreadable = false;
     psw = readPassword();
     r.CloseKey();
 }
 
 // A binary "wsp" is the protected form. A string "wsp" is a password an earlier release
 // kept readable; it is used as it stands and replaced by the next write.
-QString TAppSettings::readPassword() const
+QString TAppSettings::readPassword()
 {
     const auto v = RegistryRoot->Value(QStringLiteral("wsp"));
     if (!v)
@@ -89,8 +90,10 @@ QString TAppSettings::readPassword() const
     if (v->type != RegistryValue::Binary || v->data.isEmpty())
         return QString();
     std::optional<QByteArray> plain = DataProtection::unprotect(v->data);
-    if (!plain)
-        return QString(); // another user's key, or changed bytes
+    if (!plain) {
+        m_storedPasswordUnreadable = true; // another key, or changed bytes
+        return QString();
+    }
     const QString text = fromUtf16le(*plain);
     wipe(*plain);
     return text;
@@ -103,9 +106,15 @@ void TAppSettings::WriteToRegistry()
     if (!psw.isEmpty()) {
         QByteArray plain = utf16le(psw);
         sealed = DataProtection::protect(plain);
+        // The password was given again, so a broken key file may now be replaced: nothing
+        // it protected could be opened any more.
+        if (!sealed && DataProtection::keyState() == DataProtection::KeyState::Unusable &&
+            DataProtection::renewKey())
+            sealed = DataProtection::protect(plain);
         wipe(plain);
         if (!sealed)
-            throw ERegistryException(QStringLiteral("the password cannot be protected"));
+            throw ERegistryException(
+                QStringLiteral("无法加密保存密码：密钥文件“%1”不可用。").arg(DataProtection::keyFilePath()));
     }
     if (!RegistryRoot->OpenKey(RegistryKey, true))
         throw ERegistryException(
@@ -126,12 +135,14 @@ void TAppSettings::WriteToRegistry()
     r.WriteString(QStringLiteral("apppath"), ProgramFolder() + u'/');
     if (sealed)
         r.WriteBinaryData(QStringLiteral("wsp"), *sealed);
-    else
+    else if (!m_storedPasswordUnreadable)
         r.WriteString(QStringLiteral("wsp"), QString());
     if (runonce)
         r.WriteInteger(QStringLiteral("runonce"), 0);
     r.WriteBool(QStringLiteral("m_total_count_readonly"), m_total_count_readonly);
     r.CloseKey(); // the whole set reaches the hive here, in one locked write
+    if (sealed)
+        m_storedPasswordUnreadable = false;
 }
 
 QString TAppSettings::absoluteDBFileName() const
@@ -144,4 +155,12 @@ QString TAppSettings::GetConectString(const QString& P_Psw) const
     const QChar q = u'"';
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;User ID=admin;Jet OLEDB:Database Password=") + q +
            P_Psw + q + QStringLiteral(";Data Source=") + q + absoluteDBFileName() + q;
+}
+
+QString UnreadablePasswordText(const QString& keyFile)
+{
+    return QStringLiteral("无法读取保存的密码：密钥文件\r%1\r已损坏或被替换。\r\r"
+                          "请重新输入密码，程序会用新的密钥重新保存它；在此之前，原来保存的密码保持不变。"
+                          "如果有该密钥文件的备份，也可以退出程序，恢复该文件后再启动。")
+        .arg(keyFile);
 }

@@ -28,6 +28,11 @@ public:
     QString absoluteDBFileName() const;
     static QString defaultDBFileName(); // DataFolder() + "/Brivnote.Dat"
 
+    // A protected password is stored but the key file cannot open it (truncated, replaced,
+    // removed): psw reads empty, and until a password is given again the stored one is
+    // kept as it is, so that restoring the key file brings it back.
+    bool StoredPasswordUnreadable() const { return m_storedPasswordUnreadable; }
+
     QString RegistryKey;
     qint32 NotifyDays = 5;
     QString DBFileName = QStringLiteral("Brivnote.Dat");
@@ -45,8 +50,13 @@ public:
     bool m_total_count_readonly = false;
 
 private:
-    QString readPassword() const;
+    QString readPassword();
     void writePassword();
 
     std::unique_ptr<TRegistryEx> RegistryRoot;
+    bool m_storedPasswordUnreadable = false;
 };
+
+// The message for a stored password that the key file cannot open: names the key file and
+// what to do.
+QString UnreadablePasswordText(const QString& keyFile);

@@ -37,13 +37,37 @@ thread_local int t_depth = 0;
 thread_local std::vector<std::chrono::steady_clock::time_point> t_begins;
 constexpr size_t kMaxOpenSections = 64; // starts that are never ended must not grow without end
 
+// The log names the people whose records were touched: it is the owner's alone. Folders
+// made here are 0700 and the file 0600 whatever the umask, and a log folder or file an
+// earlier release left readable to everyone is closed again when it is opened.
+constexpr mode_t kFolderMode = 0700;
+constexpr mode_t kFileMode = 0600;
+
+// Only what this user owns is changed: root writing a log must not take a user's away.
+void restrictOwned(int fd, mode_t wanted)
+{
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 07777) != wanted)
+        ::fchmod(fd, wanted);
+}
+
 // mkdir -p of the folder part; failures are left for open() to notice.
 void makeFolders(const std::string& path)
 {
     for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
         const std::string part = path.substr(0, at);
-        if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
+        if (::mkdir(part.c_str(), kFolderMode) == 0)
+            ::chmod(part.c_str(), kFolderMode); // the umask may have taken more
+        else if (errno != EEXIST)
             return;
+    }
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return;
+    const int folder = ::open(path.substr(0, slash).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder >= 0) {
+        restrictOwned(folder, kFolderMode);
+        ::close(folder);
     }
 }
 
@@ -53,7 +77,7 @@ int openLog(const char* path)
         return -1;
     makeFolders(path);
     // O_NONBLOCK: a FIFO without a reader at that path fails here instead of hanging us.
-    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, kFileMode);
     if (fd < 0)
         return -1;
     struct stat st;
@@ -61,6 +85,7 @@ int openLog(const char* path)
         ::close(fd);
         return -1;
     }
+    restrictOwned(fd, kFileMode);
     return fd;
 }
 

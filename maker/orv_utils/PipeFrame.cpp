@@ -28,7 +28,8 @@ QString socketPath(const QString& pipeName)
     const QString name = pipeName.mid(cut + 1);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return QString();
-    return Paths::runtimeDir() + QLatin1Char('/') + name;
+    const QString folder = Paths::runtimeDir();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
 }
 
 bool peerIsSameUser(int fd, pid_t* peerPid)

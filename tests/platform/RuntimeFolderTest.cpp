@@ -1,0 +1,94 @@
+// Without a session runtime folder the programs keep their locks and the service socket
+// in a folder of their own under the cache folder, never in one another user made first.
+
+#include "TestHome.h"
+#include "platform/Paths.h"
+#include "platform/SingleInstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return 01000000;
+    return st.st_mode & 07777;
+}
+
+class RuntimeFolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        saved = qgetenv("XDG_RUNTIME_DIR");
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
+    void TearDown() override { qputenv("XDG_RUNTIME_DIR", saved); }
+
+    QString fallback() const { return home.path() + QStringLiteral("/.cache/brivano-runtime"); }
+
+    TestHome home;
+    QByteArray saved;
+};
+
+TEST_F(RuntimeFolderTest, SessionFolderIsUsedAsItIs)
+{
+    qputenv("XDG_RUNTIME_DIR", home.runtimeDir().toLocal8Bit());
+    EXPECT_EQ(Paths::runtimeDir(), home.runtimeDir());
+}
+
+TEST_F(RuntimeFolderTest, WithoutASessionFolderAPrivateOneUnderTheCacheIsMade)
+{
+    const mode_t saved = ::umask(0);
+    const QString dir = Paths::runtimeDir();
+    ::umask(saved);
+    EXPECT_EQ(dir, fallback());
+    EXPECT_FALSE(dir.startsWith(QLatin1String("/tmp/brivano-")));
+    EXPECT_EQ(modeOf(dir), mode_t(0700));
+    const SingleInstance instance(QStringLiteral("nvkmgr"));
+    EXPECT_TRUE(instance.acquired());
+    EXPECT_EQ(instance.lockFilePath(), fallback() + QStringLiteral("/nvkmgr.lock"));
+}
+
+TEST_F(RuntimeFolderTest, FolderOpenToOthersIsRefused)
+{
+    for (const mode_t mode : {mode_t(0755), mode_t(0777), mode_t(0750)}) {
+        ASSERT_TRUE(QDir().mkpath(fallback()));
+        ASSERT_EQ(::chmod(QFile::encodeName(fallback()).constData(), mode), 0);
+        EXPECT_TRUE(Paths::runtimeDir().isEmpty()) << std::oct << mode;
+        const SingleInstance instance(QStringLiteral("nvkmgr"));
+        EXPECT_FALSE(instance.acquired());
+        EXPECT_FALSE(QFile::exists(QStringLiteral("/nvkmgr.lock")));
+        EXPECT_EQ(modeOf(fallback()), mode) << "a refused folder is not taken over";
+    }
+}
+
+TEST_F(RuntimeFolderTest, LinkInPlaceOfTheFolderIsRefused)
+{
+    const QString target = home.path() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0700), 0);
+    ASSERT_TRUE(QDir().mkpath(home.path() + QStringLiteral("/.cache")));
+    ASSERT_TRUE(QFile::link(target, fallback()));
+    EXPECT_TRUE(Paths::runtimeDir().isEmpty());
+}
+
+TEST_F(RuntimeFolderTest, FolderOfAnotherUserIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can make a folder that belongs to another user";
+    ASSERT_TRUE(QDir().mkpath(fallback()));
+    ASSERT_EQ(::chmod(QFile::encodeName(fallback()).constData(), 0700), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(fallback()).constData(), 65534, 65534), 0);
+    EXPECT_TRUE(Paths::runtimeDir().isEmpty());
+    const SingleInstance instance(QStringLiteral("Vekware NVKV2007"));
+    EXPECT_FALSE(instance.acquired());
+}
+
+} // namespace
