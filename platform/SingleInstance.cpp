@@ -21,6 +21,11 @@ SingleInstance::SingleInstance(const QString& name)
     m_fd = fd;
 }
 
+QString SingleInstance::channelPath() const
+{
+    return m_path.chopped(QStringLiteral(".lock").size()) + QStringLiteral(".sock");
+}
+
 SingleInstance::~SingleInstance()
 {
     if (m_fd >= 0)
