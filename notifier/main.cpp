@@ -133,7 +133,7 @@ int main(int argc, char* argv[])
         if (LoadDBShowingErrors(dm, settings->psw)) {
             reachedDueQuery = RunReminder(dm, *settings, mode, onDemand, closeSignal);
             if (reachedDueQuery)
-                NotifierStartup::checkandnotifydaemon(!closeSignal.requested());
+                NotifierStartup::checkandnotifydaemon(*settings, !closeSignal.requested());
         }
     }
     Dialogs::install(nullptr);
