@@ -949,29 +949,25 @@ int TMainF::totalRecordCount(bool* ok)
     }
 }
 
-bool TMainF::askEditQuestionOnClose()
-{
-    if (!editing())
-        return true;
-    const QString question = Edit1a->text().isEmpty()
-                                 ? QStringLiteral("虽然您修改了记录，但是很明显你没有输入名字，真的要退出吗?")
-                                 : QStringLiteral("您修改了记录，保存吗?");
-    switch (Dialogs::instance().ask(question, Dialogs::Buttons::YesNoCancel, QString(), this)) {
-    case Dialogs::Answer::Cancel:
-        return false;
-    case Dialogs::Answer::Yes:
-        return postPanel(); // a failed save keeps the record on screen rather than losing it
-    case Dialogs::Answer::No:
-        cancelEditSilently();
-        break;
-    }
-    return true;
-}
-
 bool TMainF::canClose()
 {
-    if (!askEditQuestionOnClose())
-        return false;
+    if (editing()) {
+        const QString question =
+            Edit1a->text().isEmpty()
+                ? QStringLiteral("虽然您修改了记录，但是很明显你没有输入名字，真的要退出吗?")
+                : QStringLiteral("您修改了记录，保存吗?");
+        switch (Dialogs::instance().ask(question, Dialogs::Buttons::YesNoCancel, QString(), this)) {
+        case Dialogs::Answer::Cancel:
+            return false;
+        case Dialogs::Answer::Yes:
+            if (!postPanel())
+                return false; // the record stays on screen rather than being lost
+            break;
+        case Dialogs::Answer::No:
+            cancelEditSilently();
+            break;
+        }
+    }
     // Asked once per run: a logout asks it before Qt closes the window, which must not ask again.
     if (m_backupAsked)
         return true;
@@ -991,7 +987,7 @@ bool TMainF::canClose()
 
 void TMainF::closeEvent(QCloseEvent* event)
 {
-    if (m_closeAccepted || m_terminating) {
+    if (m_closeAccepted) {
         event->accept();
         return;
     }
@@ -1009,6 +1005,7 @@ void TMainF::CloseOnTerminate()
 {
     if (m_terminating)
         return;
+    ORV_Log_Info("stop request (SIGTERM): closing without questions.");
     m_terminating = true;
     finishTermination();
 }

@@ -176,7 +176,6 @@ private:
     void cancelEditSilently();
     bool leaveEditState(); // false when the user's save failed
     bool canClose();
-    bool askEditQuestionOnClose(); // false: the user chose to stay
     void finishTermination();
     void settleEditWithoutAsking(const char* reason);
     QString panelSaveProblem() const; // the message of the first failed save check, or empty
