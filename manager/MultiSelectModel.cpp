@@ -14,6 +14,7 @@ void MultiSelectModel::reload(TADOQuery& query, const std::vector<std::int64_t>&
         auto scrollEvent = std::exchange(query.AfterScroll, nullptr);
         const TADOQuery::TBookmark current = query.GetBookmark();
         auto text = [&query](const char* f) { return query.FieldByName(QString::fromLatin1(f)).AsString(); };
+        auto cell = [&query](const char* f) { return query.FieldByName(QString::fromLatin1(f)); };
         std::vector<Row> rows;
         rows.reserve(static_cast<size_t>(query.RecordCount()));
         for (query.First(); !query.Eof(); query.Next()) {
@@ -23,11 +24,16 @@ void MultiSelectModel::reload(TADOQuery& query, const std::vector<std::int64_t>&
             r.checked = query.FieldByName(QStringLiteral("multiselcheck")).AsBoolean();
             r.name = text("FName");
             r.year = text("BYear");
-            r.month = text("BMonth");
             r.day = text("BDay");
-            r.calendar =
-                RecordTexts::calendarText(query.FieldByName(QStringLiteral("FGregorian")).AsBoolean());
-            r.age = text("TelNum2");
+            const bool gregorian = cell("FGregorian").AsBoolean();
+            r.calendar = RecordTexts::calendarText(gregorian);
+            // Month and age as the main grid draws them (a leap month as "闰4", the age
+            // counted from this year), not the stored numbers.
+            if (!cell("BMonth").IsNull())
+                r.month = RecordTexts::monthText(cell("BMonth").AsInteger());
+            if (!cell("BYear").IsNull())
+                r.age =
+                    RecordTexts::ageText(cell("BYear").AsInteger(), gregorian, m_todayYear, m_todayLunarYear);
             r.phone = text("TelNum1");
             rows.push_back(std::move(r));
         }
@@ -49,6 +55,12 @@ void MultiSelectModel::reload(TADOQuery& query, const std::vector<std::int64_t>&
             m_rows = std::move(rows);
     }
     endResetModel();
+}
+
+void MultiSelectModel::setToday(int gregorianYear, int lunarYear)
+{
+    m_todayYear = gregorianYear;
+    m_todayLunarYear = lunarYear;
 }
 
 void MultiSelectModel::setChecked(int row, bool checked)

@@ -7,7 +7,7 @@
 class TADOQuery;
 
 // The batch delete window's rows: a snapshot of the record query with each record's tick
-// (multiselcheck). The age column shows the stored TelNum2 text, not a computed age.
+// (multiselcheck). Month and age read as in the main grid, through the same text functions.
 class MultiSelectModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -32,6 +32,8 @@ public:
     // Reads the query's rows (cursor and scroll event untouched) in the order of the given
     // bookmarks, or in the query's order when none are given.
     void reload(TADOQuery& query, const std::vector<std::int64_t>& order = {});
+    // The years the age column counts from; takes effect at the next reload.
+    void setToday(int gregorianYear, int lunarYear);
     void setChecked(int row, bool checked);
 
     std::int64_t bookmarkAt(int row) const;
@@ -54,4 +56,6 @@ private:
         QString name, year, month, day, calendar, age, phone;
     };
     std::vector<Row> m_rows;
+    int m_todayYear = 0;
+    int m_todayLunarYear = 0;
 };

@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+constexpr int kMonthLimit = 1 << 20;
+}
+
 RecordGridModel::RecordGridModel(QObject* parent)
     : QAbstractTableModel(parent), m_collator(QLocale(QLocale::Chinese, QLocale::China))
 {
@@ -183,13 +187,23 @@ const QString& RecordGridModel::textOf(const Row& row, int column) const
     }
 }
 
+// A leap month is stored negative; it sorts right after the ordinary month of its number
+// (4, 闰4, 5), not before every ordinary month.
+int RecordGridModel::monthOrder(int storedMonth)
+{
+    if (storedMonth == kNull)
+        return kNull;
+    const int m = std::clamp(storedMonth, -kMonthLimit, kMonthLimit); // a damaged value must not overflow
+    return m < 0 ? -m * 2 + 1 : m * 2;
+}
+
 int RecordGridModel::intOf(const Row& row, int column) const
 {
     switch (column) {
     case ColYear:
         return row.year;
     case ColMonth:
-        return row.month;
+        return monthOrder(row.month);
     case ColDay:
         return row.day;
     case ColCalendar:

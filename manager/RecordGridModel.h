@@ -77,6 +77,7 @@ private:
     static FieldIndexes fieldIndexes(TADOQuery& query);
     static Row readRow(TADOQuery& query, const FieldIndexes& f);
     static QString intText(int value);
+    static int monthOrder(int storedMonth);
     const QString& textOf(const Row& row, int column) const;
     int intOf(const Row& row, int column) const;
     bool lessThan(int a, int b) const;  // indexes into m_rows

@@ -9,6 +9,7 @@
 #include "common/settings/ERegistryException.h"
 #include "common/settings/TAppSettings.h"
 #include "common/settings/TRegistryEx.h"
+#include "maker/orv_common/orv_common.h"
 #include "manager/RecordColumns.h"
 #include "manager/RecordFormControls.h"
 #include "manager/RecordGridDelegate.h"
@@ -43,6 +44,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -311,9 +313,8 @@ void TMainF::FormCreate()
     }
 
     const QDate today = TodayDate();
-    m_todayYear = today.year();
-    m_todayLunarYear = LunarOfDate(today).year;
-    m_model->setToday(m_todayYear, m_todayLunarYear);
+    countAgesFrom(today);
+    DBGrid1->viewport()->installEventFilter(this);
 
     fsortindex = RecordColumns::validSortColumn(m_settings.orderindex);
     fsortarray.fill(false);
@@ -324,6 +325,7 @@ void TMainF::FormCreate()
     if (m_dm.RecordQuery.Active())
         m_model->reload(m_dm.RecordQuery);
     ShowDBStatus(m_dm.RecordSource);
+    moveToTopRow();
     OnTableScroll(m_dm.RecordQuery);
 
     StatusPanels[2]->setText(RecordTexts::todayText(today));
@@ -654,16 +656,24 @@ void TMainF::reportPostFailure(const EDatabaseError& e)
                                 QString(), this);
 }
 
+// The checks a save from the panel must pass, shared by the save command and the stop
+// request, which saves only what the user could have saved.
+QString TMainF::panelSaveProblem() const
+{
+    if (Edit1a->text().isEmpty())
+        return QStringLiteral("名字不能为空!");
+    if (!RecordTexts::phoneTextValid(Edit2->text()))
+        return QStringLiteral("似乎号码不对哦!");
+    return QString();
+}
+
 void TMainF::SaveActionExecute()
 {
     if (!SaveAction->isEnabled() || !editing())
         return;
-    if (Edit1a->text().isEmpty()) {
-        InfoMessage(QStringLiteral("名字不能为空!"), this);
-        return;
-    }
-    if (!RecordTexts::phoneTextValid(Edit2->text())) {
-        InfoMessage(QStringLiteral("似乎号码不对哦!"), this);
+    const QString problem = panelSaveProblem();
+    if (!problem.isEmpty()) {
+        InfoMessage(problem, this);
         return;
     }
     if (!panelDateUsable())
@@ -706,6 +716,39 @@ void TMainF::gridRowChanged(int row)
     // A mouse click selects the clicked row only after this returns: select the kept one
     // again once the click is over.
     QMetaObject::invokeMethod(this, &TMainF::syncGridToQuery, Qt::QueuedConnection);
+}
+
+// A freshly built list starts on the row the user sees first: the top of the sorted grid,
+// not the record the statement happened to return first.
+void TMainF::moveToTopRow()
+{
+    TADOQuery& q = m_dm.RecordQuery;
+    const std::int64_t top = m_model->bookmarkAt(0);
+    if (!q.Active() || top < 0 || editing() || q.GetBookmark() == top)
+        return;
+    try {
+        q.GotoBookmark(top);
+    } catch (const EDatabaseError& e) {
+        reportDatabaseError(e);
+    }
+}
+
+// Ages count from the year of the day they were computed on; a grid left open over
+// midnight counts them again the first time it paints on the new day.
+void TMainF::countAgesFrom(const QDate& today)
+{
+    m_ageDay = today;
+    m_model->setToday(today.year(), LunarOfDate(today).year);
+}
+
+bool TMainF::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && watched == DBGrid1->viewport()) {
+        const QDate today = TodayDate();
+        if (today != m_ageDay)
+            countAgesFrom(today);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainF::applySort()
@@ -760,6 +803,7 @@ void TMainF::updatequery(const QString& name, TOrderbyType orderby)
                 q.SetParam(QStringLiteral("k"), containsPattern(keyword));
             }
             q.Open();
+            moveToTopRow();
         }
     } catch (const EDatabaseError& e) {
         reportDatabaseError(e);
@@ -959,9 +1003,13 @@ bool TMainF::canClose()
             break;
         }
     }
+    // Asked once per run: a logout asks it before Qt closes the window, which must not ask again.
+    if (m_backupAsked)
+        return true;
     bool counted = false;
     const int count = totalRecordCount(&counted);
     if (counted && RecordTexts::backupSuggested(count, m_settings.lastsaverecordcount)) {
+        m_backupAsked = true;
         const QString text =
             QStringLiteral("为了您的数据安全,%1建议您进行一次数据备份(最好备份到比较安全的地方),确认吗?")
                 .arg(QStringLiteral("Brivano"));
@@ -990,7 +1038,91 @@ void TMainF::closeEvent(QCloseEvent* event)
 
 void TMainF::CloseOnTerminate()
 {
-    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-        dialog->done(QDialog::Rejected);
+    if (m_terminating)
+        return;
+    ORV_Log_Info("stop request (SIGTERM): closing without questions.");
+    m_terminating = true;
+    finishTermination();
+}
+
+// Boxes on screen are dismissed first. The code that opened one goes on when its box has
+// gone and may still be inside the record query (a row change asking to save), so the edit
+// is settled only once no box is left, from the event loop.
+void TMainF::finishTermination()
+{
+    if (m_closeAccepted)
+        return;
+    bool dismissed = false;
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        dismissed = true;
+    }
+    if (QWidget* box = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(box))
+            dialog->done(QDialog::Rejected);
+        else
+            box->close();
+        dismissed = true;
+    }
+    if (dismissed) {
+        QTimer::singleShot(0, this, &TMainF::finishTermination);
+        return;
+    }
+    settleEditWithoutAsking("stop request");
+    m_closing = true;
+    m_closeAccepted = true;
+    savePlacement();
     close();
+}
+
+// Without a question: an edit the save command would accept is saved, any other is
+// dropped. Either way the log says what happened to it (no personal data).
+void TMainF::settleEditWithoutAsking(const char* reason)
+{
+    if (!editing())
+        return;
+    TADOQuery& q = m_dm.RecordQuery;
+    const qint64 iid = q.FieldByName(QStringLiteral("IID")).AsLargeInt();
+    QString problem = panelSaveProblem();
+    if (problem.isEmpty() && !BirthDateUsable(panelValues()))
+        problem = QStringLiteral("输入日期错误!");
+    if (problem.isEmpty()) {
+        try {
+            FillRecordFromForm(q);
+            q.Post();
+            ORV_Log_Info("%s: the edited record %lld was saved", reason, static_cast<long long>(iid));
+            return;
+        } catch (const EDatabaseError& e) {
+            ORV_Log_Error("%s: saving the edited record %lld failed, the edit is dropped: %s", reason,
+                          static_cast<long long>(iid), e.Message().toUtf8().constData());
+        }
+    } else {
+        ORV_Log_Info("%s: the edited record %lld does not pass the save checks (%s), the edit is dropped",
+                     reason, static_cast<long long>(iid), problem.toUtf8().constData());
+    }
+    cancelEditSilently();
+}
+
+bool TMainF::CommitSessionData(bool mayInteract)
+{
+    if (!mayInteract) {
+        settleEditWithoutAsking("logout");
+        return true;
+    }
+    return canClose();
+}
+
+void TMainF::RaiseFromAnotherStart()
+{
+    if (isVisible()) {
+        if (isMinimized())
+            setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        raise();
+        activateWindow();
+    }
+    // A box that waits for an answer stays in front of the window.
+    if (QWidget* box = QApplication::activeModalWidget()) {
+        box->raise();
+        box->activateWindow();
+    }
 }

@@ -3,6 +3,7 @@
 #include "common/database/EDatabaseError.h"
 #include "manager/RecordFormValues.h"
 
+#include <QDate>
 #include <QMainWindow>
 #include <array>
 #include <cstdint>
@@ -68,10 +69,18 @@ public:
     void FillRecordFromForm(TADOQuery& dataSet, const TNewBthDayF& form);
     RecordFormValues panelValues() const;
 
-    // The stop request (SIGTERM): closes the window as the user would, close query
-    // included. A box already on screen is dismissed first, as closing it would, so a stop
-    // request never waits for a click.
+    // The stop request (SIGTERM: logout, shutdown, package upgrade) ends the window at once
+    // and asks nothing. Boxes on screen are dismissed; an edited record that passes the save
+    // checks is saved, any other edit is dropped and logged; no backup is suggested.
     void CloseOnTerminate();
+    // Logout through the session manager, before it ends the program. With leave to
+    // interact, the close query is asked and false means the user wants to stay (the
+    // logout is cancelled); without it, the edit is settled as for a stop request. The
+    // backup question comes at most once per run, so the close that follows asks nothing.
+    bool CommitSessionData(bool mayInteract);
+    // Another start of the manager asked for this one: show the window (or the box that is
+    // up) in front and active.
+    void RaiseFromAnotherStart();
 
     // Commands.
     void SaveActionExecute();
@@ -133,6 +142,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildActions();
@@ -167,6 +177,11 @@ private:
     void cancelEditSilently();
     bool leaveEditState(); // false when the user's save failed
     bool canClose();
+    void finishTermination();
+    void settleEditWithoutAsking(const char* reason);
+    QString panelSaveProblem() const; // the message of the first failed save check, or empty
+    void moveToTopRow();
+    void countAgesFrom(const QDate& today);
     int totalRecordCount(bool* ok);
     void reportDatabaseError(const EDatabaseError& e);
     void reportPostFailure(const EDatabaseError& e);
@@ -182,6 +197,7 @@ private:
     bool m_closeAccepted = false;
     std::int64_t m_currentBookmark = -1;
     int m_searchHeight = 0;
-    int m_todayYear = 0;
-    int m_todayLunarYear = 0;
+    bool m_terminating = false;
+    bool m_backupAsked = false;
+    QDate m_ageDay; // the day the age column counts from
 };

@@ -4,6 +4,7 @@
 #include "common/database/RecordOperations.h"
 #include "common/database/TDM1.h"
 #include "common/dialogs/Dialogs.h"
+#include "common/services/Lunar.h"
 #include "manager/MultiSelectModel.h"
 #include "manager/RecordGridModel.h"
 
@@ -16,6 +17,8 @@
 Tmulti_select_form::Tmulti_select_form(TDM1& dm, const RecordGridModel* order, QWidget* parent)
     : QDialog(parent), m_dm(dm), m_order(order), m_model(new MultiSelectModel(this))
 {
+    const QDate today = TodayDate();
+    m_model->setToday(today.year(), LunarOfDate(today).year);
     setWindowTitle(QStringLiteral("批量删除窗口"));
     resize(640, 480);
     auto* root = new QVBoxLayout(this);

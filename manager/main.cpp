@@ -1,6 +1,7 @@
-// BrivdeskP: the manager. Start-up opens the log, takes the single-instance lock, reads the
-// settings, opens the database and shows the main window; shutdown releases the window
-// before the data module and the data module before the settings.
+// BrivdeskP: the manager. Start-up opens the log, takes the single-instance lock (a later
+// start asks the running one to come forward and ends), reads the settings, opens the
+// database and shows the main window; shutdown releases the window before the data module
+// and the data module before the settings.
 
 #include "common/database/TDM1.h"
 #include "common/database/TakeOver.h"
@@ -15,12 +16,14 @@
 #include "maker/orv_common/orv_common.h"
 #include "manager/ManagerStartup.h"
 #include "manager/TMainF.h"
+#include "platform/InstanceChannel.h"
 #include "platform/SingleInstance.h"
 #include "platform/TermSignal.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSessionManager>
 #include <cstdio>
 #include <memory>
 
@@ -51,8 +54,50 @@ void runFirstStartSteps(const TAppSettings& settings)
     MigrateOldVersionData(settings);
 }
 
-int runManager()
+// Another start of the manager asked for this one. Before the main window exists only a
+// box (the password prompt) can be brought forward.
+void raiseForAnotherStart(TMainF* window)
 {
+    if (window && window->isVisible()) {
+        ORV_Log_Info("another start of mgr asked for this one, raising its window.");
+        window->RaiseFromAnotherStart();
+        return;
+    }
+    ORV_Log_Info("another start of mgr asked for this one before its window was shown.");
+    if (QWidget* box = QApplication::activeModalWidget()) {
+        box->raise();
+        box->activateWindow();
+    }
+}
+
+// Logout through the session manager: the close query may be asked when the session
+// manager lets the program interact; No interaction, or none granted, settles the edit as
+// a stop request does.
+void connectSessionManager(TMainF& window)
+{
+    QObject::connect(
+        qApp, &QGuiApplication::commitDataRequest, &window,
+        [&window](QSessionManager& manager) {
+            const bool mayInteract = manager.allowsInteraction();
+            if (!window.CommitSessionData(mayInteract))
+                manager.cancel();
+            if (mayInteract)
+                manager.release();
+        },
+        Qt::DirectConnection);
+}
+
+int runManager(const QString& channelPath)
+{
+    TMainF* window = nullptr;
+    InstanceChannel channel;
+    QObject::connect(&channel, &InstanceChannel::received, [&window](const QString& command, const QString&) {
+        if (command == QStringLiteral("raise"))
+            raiseForAnotherStart(window);
+    });
+    if (!channel.listen(channelPath))
+        ORV_Log_Error("mgr cannot listen for later starts at %s", QFile::encodeName(channelPath).constData());
+
     QDir::setCurrent(ProgramFolder());
     QtDialogs dialogs;
     Dialogs::install(&dialogs);
@@ -67,16 +112,19 @@ int runManager()
     QString password;
     if (ManagerStartup::StartupPassword(*settings, &password) && LoadDBShowingErrors(*dm, password)) {
         auto mainForm = std::make_unique<TMainF>(*dm);
+        window = mainForm.get();
         TermSignal sigterm;
         QObject::connect(&sigterm, &TermSignal::terminateRequested, mainForm.get(),
                          &TMainF::CloseOnTerminate);
+        connectSessionManager(*mainForm);
         if (!TestService(kServiceTestTimeoutMs))
-            AskStartService();
+            AskStartService(*settings);
         // A stop request that came while the service question was up: never show the window.
         if (!sigterm.requested()) {
             mainForm->show();
             QApplication::exec();
         }
+        window = nullptr;
         mainForm.reset(); // the window and its workers go before the data module
     }
     dm.reset();
@@ -92,6 +140,8 @@ int main(int argc, char* argv[])
     ORV_Log_QuickInit("ntc", LogPathBytes(ManagerLogPath()).constData(), 0, 1, 0);
     const SingleInstance instance(QStringLiteral("nvkmgr"));
     if (!instance.acquired()) {
+        // The running one comes to the front instead; nothing is shown from here.
+        InstanceChannel::send(instance.channelPath(), QStringLiteral("raise"));
         ORV_Log_Info("mgr is already running one instance,so exit.");
         ORV_Log_Close_all();
         return 0;
@@ -107,7 +157,7 @@ int main(int argc, char* argv[])
     {
         QApplication app(argc, argv);
         InstallQtChineseTranslation();
-        result = runManager();
+        result = runManager(instance.channelPath());
     }
     ORV_Log_Close_all();
     return result;

@@ -128,5 +128,5 @@ void NotifierRun::run(const QStringList& arguments)
     }
     // A file that stayed busy is not a broken one: this run is skipped, the next is due.
     if (reachedDueQuery || dm.GaveUpWhileBusy())
-        NotifierStartup::checkandnotifydaemon(!m_closeSignal.requested());
+        NotifierStartup::checkandnotifydaemon(*settings, !m_closeSignal.requested());
 }

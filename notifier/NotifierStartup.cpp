@@ -9,12 +9,12 @@ namespace NotifierStartup {
 
 namespace {
 
-void PassRunTimeToService(const QDateTime& runTime, bool mayAsk)
+void PassRunTimeToService(TAppSettings& settings, const QDateTime& runTime, bool mayAsk)
 {
     if (TestService(5000))
         notifydaemon_time(runTime);
     else if (mayAsk)
-        AskStartService();
+        AskStartService(settings);
 }
 
 } // namespace
@@ -40,7 +40,7 @@ QDateTime NextRunTime(const QDateTime& now)
     return now.addSecs(360 * 60);
 }
 
-void checkandnotifydaemon(bool mayAsk)
+void checkandnotifydaemon(TAppSettings& settings, bool mayAsk)
 {
     NotifierLog::beginSection();
     NotifierLog::info("checkandnotifydaemon <-");
@@ -50,7 +50,7 @@ void checkandnotifydaemon(bool mayAsk)
     const QTime t = runTime.time();
     NotifierLog::info("checkandnotifydaemon(),notifydatetime:%d-%d-%d %d:%d:%d", d.year(), d.month(), d.day(),
                       t.hour(), t.minute(), t.second());
-    PassRunTimeToService(runTime, mayAsk);
+    PassRunTimeToService(settings, runTime, mayAsk);
     NotifierLog::endSection("checkandnotifydaemon()");
 }
 

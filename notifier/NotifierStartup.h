@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QStringList>
 
+class TAppSettings;
+
 // The decisions of the notifier's start that need no window and no database.
 namespace NotifierStartup {
 
@@ -21,8 +23,8 @@ ReminderMode ReminderModeOf(bool haspsw, int NoNotifyNoPsw);
 QDateTime NextRunTime(const QDateTime& now);
 
 // Tells the service when to start the notifier again (six hours from now), or offers to
-// start the service when it does not answer. A run that was asked to close (SIGTERM)
-// passes the time but shows no prompt (mayAsk false).
-void checkandnotifydaemon(bool mayAsk = true);
+// start the service when it does not answer and the user has not disabled it. A run that
+// was asked to close (SIGTERM) passes the time but shows no prompt (mayAsk false).
+void checkandnotifydaemon(TAppSettings& settings, bool mayAsk = true);
 
 } // namespace NotifierStartup

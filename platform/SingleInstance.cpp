@@ -24,6 +24,11 @@ SingleInstance::SingleInstance(const QString& name)
     m_fd = fd;
 }
 
+QString SingleInstance::channelPath() const
+{
+    return m_path.chopped(QStringLiteral(".lock").size()) + QStringLiteral(".sock");
+}
+
 SingleInstance::~SingleInstance()
 {
     if (m_fd >= 0)

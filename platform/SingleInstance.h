@@ -16,6 +16,9 @@ public:
     // False when another holder (another process, or another object here) has it.
     bool acquired() const { return m_fd >= 0; }
     QString lockFilePath() const { return m_path; }
+    // Where the holder listens for messages from later starts (InstanceChannel): beside
+    // the lock, named after it.
+    QString channelPath() const;
 
 private:
     QString m_path;

@@ -9,9 +9,11 @@
 namespace {
 
 int g_pipe[2] = {-1, -1};
+volatile std::sig_atomic_t g_received = 0;
 
 void onSignal(int)
 {
+    g_received = 1;
     const int saved = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1);
@@ -38,6 +40,7 @@ TermSignal::TermSignal(std::initializer_list<int> signalNumbers, QObject* parent
     m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TermSignal::readPipe);
     m_signals = QList<int>(signalNumbers);
+    g_received = 0;
     for (int s : m_signals)
         setHandler(s, onSignal);
 }
@@ -52,6 +55,12 @@ TermSignal::~TermSignal()
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);
     g_pipe[0] = g_pipe[1] = -1;
+    g_received = 0;
+}
+
+bool TermSignal::received()
+{
+    return g_received != 0;
 }
 
 void TermSignal::readPipe()

@@ -20,6 +20,10 @@ public:
     bool installed() const { return m_notifier != nullptr; }
     // True once a signal has arrived (also before anything listened for it).
     bool requested() const { return m_requested; }
+    // True once a watched signal has reached this process while a watcher is installed,
+    // even when the event loop has not handled it yet: a box it dismisses gives no answer
+    // of the user's.
+    static bool received();
 
 signals:
     void terminateRequested();

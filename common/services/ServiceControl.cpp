@@ -1,8 +1,11 @@
 #include "common/services/ServiceControl.h"
 
 #include "common/dialogs/Dialogs.h"
+#include "common/settings/ERegistryException.h"
+#include "common/settings/TAppSettings.h"
 #include "maker/orv_common/orv_common.h"
 #include "platform/Launcher.h"
+#include "platform/TermSignal.h"
 
 #include <QProcess>
 
@@ -25,12 +28,25 @@ QString StartServicePromptText()
                           "点击\"否\"按钮：禁用开机自动提醒生日服务程序！");
 }
 
-void AskStartService(const QString& folder)
+void AskStartService(TAppSettings& settings, const QString& folder)
 {
+    if (!settings.AutoDaemonA) {
+        ORV_Log_Info("the start-up service is disabled (autodaemon off), not asking to start it");
+        return;
+    }
     const Dialogs::Answer answer =
         Dialogs::instance().ask(StartServicePromptText(), Dialogs::Buttons::YesNo, QStringLiteral("Brivano"));
-    if (answer == Dialogs::Answer::Yes)
+    if (TermSignal::received())
+        return;
+    if (answer == Dialogs::Answer::Yes) {
         set_daemon(true, folder);
+        return;
+    }
+    try {
+        settings.WriteAutoDaemon(false);
+    } catch (const ERegistryException& e) {
+        ORV_Log_Error("storing autodaemon off failed: %s", e.what());
+    }
 }
 
 bool StartNotifierOnDemand(const QString& folder)

@@ -99,6 +99,18 @@ QString TAppSettings::readPassword()
     return text;
 }
 
+// One value alone: a choice made in a question must not write back every other field
+// (another program may have changed them since this one read the key).
+void TAppSettings::WriteAutoDaemon(bool on)
+{
+    AutoDaemonA = on;
+    if (!RegistryRoot->OpenKey(RegistryKey, true))
+        throw ERegistryException(
+            QStringLiteral("cannot open %1: %2").arg(RegistryKey, RegistryRoot->hive().lastError()));
+    RegistryRoot->WriteBool(QStringLiteral("autodaemon"), on);
+    RegistryRoot->CloseKey();
+}
+
 void TAppSettings::WriteToRegistry()
 {
     // Protect first: if that fails nothing is written, and the password is never stored readable.

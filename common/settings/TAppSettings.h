@@ -21,6 +21,8 @@ public:
 
     void ReadFromRegistry();
     void WriteToRegistry(); // raises ERegistryException when the key cannot be written
+    // Sets AutoDaemonA and stores that one value; nothing else in the key changes.
+    void WriteAutoDaemon(bool on);
 
     // The connection string for DBFileName (made absolute) and the given password.
     QString GetConectString(const QString& P_Psw) const;

@@ -598,27 +598,6 @@ private slots:
         QCOMPARE(exports, asked ? 1 : 0);
     }
 
-    void sigtermClosesThroughTheCloseQuery()
-    {
-        Manager m(kThree);
-        m.settings.lastsaverecordcount = 3;
-        TMainF& w = *m.window;
-        TermSignal watcher;
-        QVERIFY(watcher.installed());
-        QObject::connect(&watcher, &TermSignal::terminateRequested, &w, &TMainF::CloseOnTerminate);
-        w.show();
-        m.selectRow(0);
-        w.Edit2->setText(QStringLiteral("222"));
-        m.dialogs.answer(Dialogs::Answer::Cancel);
-        std::raise(SIGTERM);
-        QTRY_COMPARE(m.dialogs.texts(), QStringList{QStringLiteral("您修改了记录，保存吗?")});
-        QVERIFY(w.isVisible()); // cancelled: still open
-        m.dialogs.answer(Dialogs::Answer::No);
-        std::raise(SIGTERM);
-        QTRY_VERIFY(!w.isVisible());
-        QVERIFY(w.m_closing);
-    }
-
     // A stop request while a box is up dismisses the box and still closes the window.
     void sigtermDismissesABoxOnScreenThenCloses()
     {

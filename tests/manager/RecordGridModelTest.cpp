@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -185,6 +186,27 @@ TEST_F(GridFixture, DeletedRowsLeaveTheGrid)
               (QStringList{QStringLiteral("李四"), QStringLiteral("王五"), QStringLiteral("张三")}));
     for (int r = 0; r < model.rowCount(); ++r)
         EXPECT_EQ(model.rowOfBookmark(model.bookmarkAt(r)), r);
+}
+
+// Months sort by their number, a leap month right after the ordinary month of its number.
+TEST(GridMonthSort, LeapMonthFollowsItsOrdinaryMonth)
+{
+    ManagerTestDb db;
+    for (const int month : {-4, 2, 5, 4, -1, 12, 1})
+        db.insert(Person(QStringLiteral("月") + QString::number(month), 2000, month, 1, month > 0));
+    TADOQuery query;
+    db.openAll(query);
+    RecordGridModel model;
+    ASSERT_TRUE(model.reload(query));
+    model.sortBy(ColMonth, true);
+    const QStringList ascending = {QStringLiteral("1"), QStringLiteral("闰1"), QStringLiteral("2"),
+                                   QStringLiteral("4"), QStringLiteral("闰4"), QStringLiteral("5"),
+                                   QStringLiteral("12")};
+    EXPECT_EQ(column(model, ColMonth), ascending);
+    model.sortBy(ColMonth, false);
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    EXPECT_EQ(column(model, ColMonth), descending);
 }
 
 // FillRecordFromForm's rules, on a real row.

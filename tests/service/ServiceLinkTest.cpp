@@ -4,15 +4,19 @@
 #include "TestHome.h"
 #include "common/dialogs/Dialogs.h"
 #include "common/services/ServiceControl.h"
+#include "common/settings/TAppSettings.h"
+#include "common/settings/TRegistryEx.h"
 #include "maker/orv_common/orv_common.h"
 #include "maker/orv_utils/orv_utils.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
+#include "platform/TermSignal.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -185,12 +189,17 @@ TEST_F(ServiceLinkTest, NextRunIsSentAsSecondsSince2012LocalTime)
     EXPECT_TRUE(log().contains(QStringLiteral("notifydaemon_time()"))) << log().toStdString();
 }
 
-TEST_F(ServiceLinkTest, StartPromptHasTheFourLinesAndNoStartsNothing)
+// "否" says it disables the start-up service: the choice is stored (autodaemon off, and
+// nothing else) and the question does not come back.
+TEST_F(ServiceLinkTest, NoIsStoredAndTheQuestionDoesNotReturn)
 {
     writeRecorder(m_home.path(), QStringLiteral("nvkservice"));
     ScriptedDialogs dialogs;
     dialogs.answer(Dialogs::Answer::No);
-    AskStartService(m_home.path());
+    TAppSettings settings;
+    settings.ReadFromRegistry();
+    ASSERT_TRUE(settings.AutoDaemonA);
+    AskStartService(settings, m_home.path());
 
     ASSERT_EQ(dialogs.calls().size(), 1);
     EXPECT_EQ(dialogs.calls().first().kind, Dialogs::Kind::Question);
@@ -199,6 +208,17 @@ TEST_F(ServiceLinkTest, StartPromptHasTheFourLinesAndNoStartsNothing)
         dialogs.calls().first().text,
         QStringLiteral("开机自动提醒生日服务程序未启动！\r\r点击\"是\"按钮：开启开机自动提醒生日服务程序\r"
                        "点击\"否\"按钮：禁用开机自动提醒生日服务程序！"));
+    EXPECT_FALSE(settings.AutoDaemonA);
+    TRegistryEx stored;
+    ASSERT_TRUE(stored.OpenKeyReadOnly(kBrivdeskSettingsKey));
+    EXPECT_EQ(stored.GetValueNames(), QStringList{QStringLiteral("autodaemon")});
+    EXPECT_FALSE(stored.ReadBoolDef(QStringLiteral("autodaemon"), true));
+
+    // The next start, in either program, reads the choice and asks nothing.
+    TAppSettings nextStart;
+    nextStart.ReadFromRegistry();
+    AskStartService(nextStart, m_home.path());
+    EXPECT_EQ(dialogs.calls().size(), 1);
     QThread::msleep(300);
     EXPECT_FALSE(QFile::exists(m_home.path() + QStringLiteral("/nvkservice.args")));
 }
@@ -208,10 +228,32 @@ TEST_F(ServiceLinkTest, YesStartsTheServiceWithRegistration)
     writeRecorder(m_home.path(), QStringLiteral("nvkservice"));
     ScriptedDialogs dialogs;
     dialogs.answer(Dialogs::Answer::Yes);
-    AskStartService(m_home.path());
+    TAppSettings settings;
+    settings.ReadFromRegistry();
+    AskStartService(settings, m_home.path());
     EXPECT_EQ(waitForLine(m_home.path() + QStringLiteral("/nvkservice.args")),
               QStringLiteral("/regstart|\n"));
     EXPECT_TRUE(log().contains(QStringLiteral("set_daemon()"))) << log().toStdString();
+    TAppSettings nextStart;
+    nextStart.ReadFromRegistry();
+    EXPECT_TRUE(nextStart.AutoDaemonA);
+}
+
+// A stop request that dismissed the box is not the user's "否".
+TEST_F(ServiceLinkTest, ABoxEndedByAStopRequestStoresNothing)
+{
+    ScriptedDialogs dialogs;
+    dialogs.answer(Dialogs::Answer::No);
+    TermSignal watcher;
+    ASSERT_TRUE(watcher.installed());
+    std::raise(SIGTERM);
+    TAppSettings settings;
+    settings.ReadFromRegistry();
+    AskStartService(settings, m_home.path());
+    EXPECT_EQ(dialogs.calls().size(), 1);
+    TAppSettings nextStart;
+    nextStart.ReadFromRegistry();
+    EXPECT_TRUE(nextStart.AutoDaemonA);
 }
 
 TEST_F(ServiceLinkTest, SetDaemonStopAndTheOnDemandNotifierRun)
