@@ -15,7 +15,3 @@ ReminderToday ReminderToday::of(const QDate& date)
     return today;
 }
 
-bool ReminderToday::isLastDayOfLunarMonth() const
-{
-    return ReminderCalendar::addDays(lunar, 1) != lunarDayPlusOne();
-}

@@ -69,6 +69,7 @@ private:
     void takeOverVirtualStore();
     bool createFromTemplate(const QString& path);
     int readVersion(TADOConnection& connection);
+    bool hasDueIndex(TADOConnection& connection);
     void upgrade(TADOConnection& connection, const QString& path, int version);
     bool reportOpenError(const EDatabaseError& e);
 
