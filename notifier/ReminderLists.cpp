@@ -36,7 +36,7 @@ ReminderLists ReminderLists::build(const QList<BirthdayRow>& rows, const Reminde
 }
 
 std::optional<ObservedBirthday> ReminderLists::comingBirthday(const tlistiteminfo& item,
-                                                             const ReminderToday& today)
+                                                              const ReminderToday& today)
 {
     return ObservedBirthday::next(item.stored(), today.date);
 }

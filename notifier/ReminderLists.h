@@ -17,7 +17,8 @@ public:
 
     // The next observed birthday of an item, on or after today. No value: the item has no
     // place in the calendar (month 13 and the like).
-    static std::optional<ObservedBirthday> comingBirthday(const tlistiteminfo& item, const ReminderToday& today);
+    static std::optional<ObservedBirthday> comingBirthday(const tlistiteminfo& item,
+                                                          const ReminderToday& today);
 
     static const QString& dataErrorMark();
 

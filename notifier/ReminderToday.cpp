@@ -14,4 +14,3 @@ ReminderToday ReminderToday::of(const QDate& date)
     today.lunar = ReminderCalendar::lunarOf(date);
     return today;
 }
-

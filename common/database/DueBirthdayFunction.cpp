@@ -18,8 +18,7 @@ void birthdayDue(sqlite3_context* context, int argc, sqlite3_value** argv)
     }
     ObservedBirthday::Stored stored;
     // A missing calendar flag counts as lunar, as everywhere the rows are read.
-    stored.gregorian =
-        sqlite3_value_type(argv[0]) != SQLITE_NULL && sqlite3_value_int64(argv[0]) != 0;
+    stored.gregorian = sqlite3_value_type(argv[0]) != SQLITE_NULL && sqlite3_value_int64(argv[0]) != 0;
     stored.month = sqlite3_value_int(argv[1]);
     stored.day = sqlite3_value_int(argv[2]);
     const QDate today = QDate::fromJulianDay(sqlite3_value_int64(argv[3]));

@@ -77,8 +77,8 @@ DueBirthdaySql BuildDueBirthdaySql(const QDate& first, int days, const QString& 
         addGregorianDay(candidates, day);
         addLunarDay(candidates, day);
     }
-    QString w = candidateCondition(candidates) + QStringLiteral(" AND ") +
-                DueBirthdayFunction::call(first, days);
+    QString w =
+        candidateCondition(candidates) + QStringLiteral(" AND ") + DueBirthdayFunction::call(first, days);
     if (!name.isEmpty()) {
         // Bound, never spliced; "%", "_" and "\" in the search text match themselves.
         QString escaped = name;

@@ -17,4 +17,5 @@ struct DueBirthdaySql
 // The rows due from `first` to `days` days later, both ends included. The name is bound as
 // :name (LIKE with "\" as escape character, so "%", "_" and "\" in the search text match
 // themselves); orderstr is an ORDER BY list written by the program.
-DueBirthdaySql BuildDueBirthdaySql(const QDate& first, int days, const QString& name, const QString& orderstr);
+DueBirthdaySql BuildDueBirthdaySql(const QDate& first, int days, const QString& name,
+                                   const QString& orderstr);

@@ -221,7 +221,8 @@ void TDM1::upgrade(TADOConnection& c, const QString& path, int v)
             runGuarded(c, QStringLiteral("alter table BirthDay add column multiselcheck YESNO Default 0"));
         if (v <= 3 && runGuarded(c, QStringLiteral("alter table BirthDay add column cardnum VarChar(80)")))
             runGuarded(c, QStringLiteral("alter table BirthDay add column accountvalue INT"));
-        runLogged(c, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON BirthDay(BMonth, BDay)").arg(kDueIndex));
+        runLogged(c,
+                  QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON BirthDay(BMonth, BDay)").arg(kDueIndex));
         if (v < kCurrentDbVersion)
             runLogged(c, QStringLiteral("update versiontb set vervalue=%1").arg(kCurrentDbVersion));
         c.CommitTrans();

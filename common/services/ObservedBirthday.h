@@ -27,8 +27,8 @@ public:
         int day = 0;
     };
 
-    QDate date;           // the Gregorian day it is kept on
-    LunarDate lunar;      // for a lunar birthday, that day in the lunar calendar
+    QDate date;              // the Gregorian day it is kept on
+    LunarDate lunar;         // for a lunar birthday, that day in the lunar calendar
     bool substitute = false; // kept on another day than the actual one
     bool impossible = false; // the stored date exists in no year
 
