@@ -92,9 +92,10 @@ QString BirthdayDateText(int month, int day, int leap, bool gregorian, const Lun
 
 QString ItemDateText(const tlistiteminfo& item, const QString& ageText, const ReminderToday& today)
 {
-    const int month = item.monthMagnitude();
+    // A Gregorian month is passed as stored: a negative one is a damaged record, not March.
     if (item.FGregorian)
-        return GregorianDayText(ageText, item.Year, month, item.Day, today);
+        return GregorianDayText(ageText, item.Year, item.Month, item.Day, today);
+    const int month = item.monthMagnitude();
     // A lunar birthday without a coming date (a damaged record) gets the error form rather
     // than a date computed from nothing.
     if (item.notify_date.isNull()) {

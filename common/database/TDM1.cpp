@@ -401,8 +401,7 @@ void TDM1::GetGSCLNBirthdayQuery(TADOQuery& DataSet, const QDateTime& GSDate, un
                                  unsigned int m2a, unsigned short d2a, int isleapa, int lvCountDays,
                                  const QString& name, const QString& orderstr)
 {
-    // The lunar side of the window follows from its Gregorian days; the lunar date of today
-    // is still taken by the callers for their own texts.
+    // The lunar side of the window follows from its Gregorian days.
     Q_UNUSED(y2a);
     Q_UNUSED(m2a);
     Q_UNUSED(d2a);

@@ -157,6 +157,7 @@ TEST_F(ReminderListsTest, RecordsWithImpossibleDatesAreMarkedNeverDropped)
     const QList<BirthdayRow> rows = {
         gregorianRow(QStringLiteral("十三月"), 1990, 13, 1),
         gregorianRow(QStringLiteral("零日"), 1990, 5, 0),
+        gregorianRow(QStringLiteral("负月"), 1990, -5, 20),
         lunarRow(QStringLiteral("农历十三月"), 1990, 13, 1),
         lunarRow(QStringLiteral("农历零日"), 1990, 4, 0),
         lunarRow(QStringLiteral("农历负日"), 1990, 4, -3),
