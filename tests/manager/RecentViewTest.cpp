@@ -68,8 +68,10 @@ private slots:
             << QDate(2024, 5, 15)
             << QStringList{QStringLiteral("闰四月初十"), QStringLiteral("四月初十"),
                            QStringLiteral("五月十七")};
-        // Lunar 2026/4/28: this year's day 10 has passed; nobody is due.
-        QTest::newRow("past the day at the turn of the month") << QDate(2026, 6, 13) << QStringList{};
+        // Lunar 2026/4/28, no leap month: this year's day 10 has passed, the day-30 people are
+        // kept on the last day of the fourth month, 15 June is two days off.
+        QTest::newRow("past the day at the turn of the month")
+            << QDate(2026, 6, 13) << QStringList{QStringLiteral("闰四月三十"), QStringLiteral("六月十五")};
         // 2020's leap fourth month has 29 days: day 30 is kept on 闰四月廿九 (2020-06-20).
         QTest::newRow("day 30 of a short leap month")
             << QDate(2020, 6, 18) << QStringList{QStringLiteral("闰四月三十")};
