@@ -79,9 +79,8 @@ QByteArray ReminderPage::fullPage(const QList<tlistiteminfo>& todayList,
         if (todayList.size() > 5)
             page += countParagraph(todayList.size()) + kLineEnd;
         for (const tlistiteminfo& item : todayList) {
-            const QString age = ReminderTexts::AgeText(item, today);
-            if (belongsToToday(item, today))
-                page += infoItem(item, age, today);
+            // The lists are already exact: every entry is written where it was put.
+            page += infoItem(item, ReminderTexts::AgeText(item, today), today);
         }
     }
     if (!recentList.isEmpty()) {
@@ -90,30 +89,11 @@ QByteArray ReminderPage::fullPage(const QList<tlistiteminfo>& todayList,
             page += countParagraph(recentList.size()) + kLineEnd;
         page += kLineBreak + kLineEnd;
         for (const tlistiteminfo& item : recentList) {
-            const QString age = ReminderTexts::AgeText(item, today);
-            if (!isTomorrowsLunarDayOfToday(item, today))
-                page += infoItem(item, age, today);
+            page += infoItem(item, ReminderTexts::AgeText(item, today), today);
         }
     }
     page += kBodyClose + kLineEnd + kDocumentClose + kLineEnd;
     return Gbk::encode(page);
-}
-
-bool ReminderPage::belongsToToday(const tlistiteminfo& item, const ReminderToday& today)
-{
-    if (item.FGregorian)
-        return true;
-    if (item.monthMagnitude() == today.lunar.month && item.Day == today.lunar.day)
-        return true;
-    return item.Day == today.lunar.day + 1 && today.isLastDayOfLunarMonth();
-}
-
-bool ReminderPage::isTomorrowsLunarDayOfToday(const tlistiteminfo& item, const ReminderToday& today)
-{
-    // A birthday on the day this lunar month lacks is reminded on its last day, in the today
-    // section; it is not repeated among the coming ones.
-    return !item.FGregorian && item.monthMagnitude() == today.lunar.month &&
-           item.Day == today.lunar.day + 1 && today.isLastDayOfLunarMonth();
 }
 
 QString ReminderPage::infoItem(const tlistiteminfo& item, const QString& ageText, const ReminderToday& today)

@@ -31,8 +31,4 @@ public:
     static bool write(const QString& path, const QByteArray& bytes, QString* error);
     // The message shown when the page file cannot be written.
     static QString writeErrorText(const QString& path, const QString& reason);
-
-private:
-    static bool belongsToToday(const tlistiteminfo& item, const ReminderToday& today);
-    static bool isTomorrowsLunarDayOfToday(const tlistiteminfo& item, const ReminderToday& today);
 };

@@ -9,6 +9,11 @@ QString daysLeftText(int days)
     return QStringLiteral("－还剩%1天").arg(days);
 }
 
+QString actualBirthdayNote(const QString& actual)
+{
+    return QStringLiteral("(注：实际生日%1,今年无此生日)").arg(actual);
+}
+
 QString errorText(int year, const QString& month, int day)
 {
     return QStringLiteral("%1-%2-%3 (错误)").arg(year).arg(month).arg(day);
@@ -38,13 +43,13 @@ QString AgeText(const tlistiteminfo& item, const ReminderToday& today)
 
 QString GregorianDayText(const QString& ageText, int year, int month, int day, const ReminderToday& today)
 {
-    int coming = today.date.year();
-    if (month * 35 + day < today.dayKey())
-        ++coming;
-    const QDate date(coming, month, day);
-    if (!date.isValid())
+    const std::optional<ObservedBirthday> observed = ObservedBirthday::next({true, month, day}, today.date);
+    if (!observed || observed->impossible)
         return errorText(year, QString::number(month), day);
-    QString text = QStringLiteral(" (") + ageText + BirthdayDateText(month, day, 0, true, {});
+    const QDate date = observed->date;
+    QString text = QStringLiteral(" (") + ageText + BirthdayDateText(date.month(), date.day(), 0, true, {});
+    if (observed->substitute)
+        text += actualBirthdayNote(QStringLiteral("%1月%2日").arg(month).arg(day));
     const qint64 left = today.date.daysTo(date);
     if (left > 0)
         text += daysLeftText(int(left));
@@ -54,15 +59,13 @@ QString GregorianDayText(const QString& ageText, int year, int month, int day, c
 QString LunarDayText(const QString& ageText, int month, int day, int leap, const LunarDate& notified,
                      const ReminderToday& today)
 {
-    int year = today.lunar.year;
-    if (month * 35 + day < today.lunarDayKey())
-        ++year;
-    const LunarDate target{year, notified.month, notified.day, notified.leap};
-    const int left = ReminderCalendar::daysBetween(today.lunar, target);
+    // The notified date carries its own lunar year, so a birthday kept early in the next
+    // lunar year is counted there, whatever today's month and day.
+    const int left = ReminderCalendar::daysBetween(today.lunar, notified);
 
-    QString text = QStringLiteral(" (") + ageText + BirthdayDateText(month, day, leap, false, target);
+    QString text = QStringLiteral(" (") + ageText + BirthdayDateText(month, day, leap, false, notified);
     if (left == 1) {
-        const LunarDate birthday{year, month, day, leap};
+        const LunarDate birthday{notified.year, month, day, leap};
         if (ReminderCalendar::addDays(today.lunar, 1) == birthday)
             text += daysLeftText(1);
         else
@@ -83,18 +86,18 @@ QString BirthdayDateText(int month, int day, int leap, bool gregorian, const Lun
         text = QStringLiteral("%1月%2日").arg(date.month()).arg(date.day());
     text += QStringLiteral("－农历") + ReminderCalendar::monthDayText(second.month, second.day, second.leap);
     if (month != second.month || day != second.day || leap != second.leap)
-        text += QStringLiteral("(注：实际生日%1,今年无此生日)")
-                    .arg(ReminderCalendar::monthDayText(month, day, leap));
+        text += actualBirthdayNote(ReminderCalendar::monthDayText(month, day, leap));
     return text;
 }
 
 QString ItemDateText(const tlistiteminfo& item, const QString& ageText, const ReminderToday& today)
 {
-    const int month = item.monthMagnitude();
+    // A Gregorian month is passed as stored: a negative one is a damaged record, not March.
     if (item.FGregorian)
-        return GregorianDayText(ageText, item.Year, month, item.Day, today);
-    // A lunar birthday without a coming date (a bad record, or a leap-month day that this
-    // year has in neither month) gets the error form rather than a date computed from nothing.
+        return GregorianDayText(ageText, item.Year, item.Month, item.Day, today);
+    const int month = item.monthMagnitude();
+    // A lunar birthday without a coming date (a damaged record) gets the error form rather
+    // than a date computed from nothing.
     if (item.notify_date.isNull()) {
         const QString monthText = (item.isLeap() ? QStringLiteral("闰") : QString()) + QString::number(month);
         return errorText(item.Year, monthText, item.Day);

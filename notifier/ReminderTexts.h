@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/services/ObservedBirthday.h"
 #include "notifier/ReminderCalendar.h"
 #include "notifier/ReminderToday.h"
 #include "notifier/tlistiteminfo.h"
@@ -11,9 +12,11 @@
 namespace ReminderTexts {
 // "35岁," / "1周岁," / "" for the age at the coming birthday.
 QString AgeText(const tlistiteminfo& item, const ReminderToday& today);
-// " (35岁,3月15日－还剩4天)", or "1988-2-29 (错误)" when this year's date cannot be formed.
+// " (35岁,3月15日－还剩4天)"; kept on another day, the actual one follows in a note:
+// " (35岁,2月28日(注：实际生日2月29日,今年无此生日)－还剩3天)". "1988-2-30 (错误)" for a day no
+// year has.
 QString GregorianDayText(const QString& ageText, int year, int month, int day, const ReminderToday& today);
-// `notified` is the lunar date of the item's coming birthday (its notify_date).
+// `notified` is the lunar date (with its year) of the item's coming birthday, its notify_date.
 QString LunarDayText(const QString& ageText, int month, int day, int leap, const LunarDate& notified,
                      const ReminderToday& today);
 // The month and day of a birthday; for a lunar one the Gregorian day of `second` with its

@@ -14,8 +14,3 @@ ReminderToday ReminderToday::of(const QDate& date)
     today.lunar = ReminderCalendar::lunarOf(date);
     return today;
 }
-
-bool ReminderToday::isLastDayOfLunarMonth() const
-{
-    return ReminderCalendar::addDays(lunar, 1) != lunarDayPlusOne();
-}

@@ -13,11 +13,4 @@ struct ReminderToday
 
     static ReminderToday take(); // from the clock
     static ReminderToday of(const QDate& date);
-
-    int dayKey() const { return date.month() * 35 + date.day(); }
-    int lunarDayKey() const { return lunar.month * 35 + lunar.day; }
-    // Today's lunar year, month and day + 1: the date a birthday on the next day of this
-    // month would have. When tomorrow is not that date, today is the month's last day.
-    LunarDate lunarDayPlusOne() const { return {lunar.year, lunar.month, lunar.day + 1, lunar.leap}; }
-    bool isLastDayOfLunarMonth() const;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/exchange/BirthdayRow.h"
+#include "common/services/ObservedBirthday.h"
 
 #include <QDate>
 #include <QString>
@@ -14,6 +15,7 @@ public:
 
     int monthMagnitude() const { return Month < 0 ? -Month : Month; }
     bool isLeap() const { return Month < 0; }
+    ObservedBirthday::Stored stored() const { return {FGregorian, Month, Day}; }
 
     QDate notify_date; // Gregorian day of the coming birthday; null when none can be worked out
     bool FGregorian = true;

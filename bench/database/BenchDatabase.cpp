@@ -2,6 +2,7 @@
 // rows, the due query, and 10,000 lookups by name. Each "Raw" benchmark is the floor the
 // matching one is measured against; the ratios are printed at the end.
 
+#include "common/database/DueBirthdayFunction.h"
 #include "common/database/RecordOperations.h"
 #include "common/database/TDM1.h"
 #include "common/database/TemplateDatabase.h"
@@ -165,9 +166,12 @@ QString dueSql()
     return dm.TempADOQuery.SQL;
 }
 
+// The same statement on bare SQLCipher: the index search and the rule's function, without
+// the data module's statement building, cursor and cells.
 void BM_RawDueQuery(benchmark::State& state)
 {
     sqlite3* db = openRaw();
+    DueBirthdayFunction::install(db);
     const QByteArray sql = dueSql().toUtf8();
     for (auto _ : state) {
         sqlite3_stmt* stmt = nullptr;

@@ -1,7 +1,8 @@
 // Whole-process timing: from starting BrivalertP to its reminder page written and loaded,
-// with 100,000 people of whom 20 are due, against a bare Qt Widgets program showing one
-// window. Each iteration starts a fresh process and stops it with SIGTERM once the page
-// (or the floor program's marker) is there.
+// with 100,000 and with 1,000,000 people of whom 20 are due, against a bare Qt Widgets
+// program showing one window. The two sizes should cost nearly the same: the due statement
+// reads its candidates through an index, so the cost follows the people due. Each iteration starts a fresh
+// process and stops it with SIGTERM once the page (or the floor program's marker) is there.
 
 #include "common/database/TDM1.h"
 #include "common/services/Lunar.h"
@@ -26,7 +27,6 @@ extern char** environ;
 
 namespace {
 
-constexpr int kPeople = 100000;
 constexpr int kDue = 20;
 
 QTemporaryDir* g_home = nullptr;
@@ -50,11 +50,12 @@ void pointHomeAt(const QString& root)
 
 // 20 Gregorian birthdays today; everybody else a Gregorian or lunar birthday a month or
 // more away, so the due query has the whole table to go through.
-void fillDatabase()
+void fillDatabase(int people)
 {
     TAppSettings settings;
     settings.ReadFromRegistry();
     QDir().mkpath(QFileInfo(settings.absoluteDBFileName()).absolutePath());
+    QFile::remove(settings.absoluteDBFileName());
     TDM1 dm(settings);
     if (!dm.LoadDB(QString(), QString()))
         throw std::runtime_error("database not created");
@@ -65,7 +66,7 @@ void fillDatabase()
     const QString insert =
         QStringLiteral("INSERT INTO BirthDay (FName, BYear, BMonth, BDay, FGregorian, TelNum1, "
                        "FCaption) VALUES (:n, :y, :m, :d, :g, :t, :c)");
-    for (int i = 0; i < kPeople; ++i) {
+    for (int i = 0; i < people; ++i) {
         int month = 0;
         int day = 0;
         bool gregorian = true;
@@ -139,15 +140,26 @@ void BM_BareWidgetsWindow(benchmark::State& state)
 
 void BM_NotifierStartToPage(benchmark::State& state)
 {
+    static int filled = 0;
+    const int people = static_cast<int>(state.range(0));
+    if (filled != people) {
+        fillDatabase(people);
+        filled = people;
+    }
     const QByteArray page = (dataFolder() + QStringLiteral("/nvk2016/nvktmp.html")).toLocal8Bit();
     for (auto _ : state)
         state.SetIterationTime(runUntil(binary("BrivalertP"), {}, page));
-    state.counters["people"] = kPeople;
+    state.counters["people"] = people;
     state.counters["due"] = kDue;
 }
 
 BENCHMARK(BM_BareWidgetsWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_NotifierStartToPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_NotifierStartToPage)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 } // namespace
 
@@ -158,7 +170,6 @@ int main(int argc, char** argv)
     g_home = &home;
     pointHomeAt(home.path());
     QCoreApplication app(argc, argv);
-    fillDatabase();
     ::benchmark::Initialize(&argc, argv);
     ::benchmark::RunSpecifiedBenchmarks();
     ::benchmark::Shutdown();

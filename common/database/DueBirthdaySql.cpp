@@ -1,79 +1,84 @@
 #include "common/database/DueBirthdaySql.h"
 
+#include "common/database/DueBirthdayFunction.h"
+#include "common/services/Lunar.h"
+#include "maker/orv_datetime/orv_datetime.h"
+
+#include <QMap>
+#include <algorithm>
+#include <climits>
+
 namespace {
 
-QString num(int v)
+// Stored days of one stored month that may be kept on some day of the window. INT_MIN and
+// INT_MAX stand for "no bound": at a month's first day a day 0 has its place, at its last
+// day every longer day (29 February, day 30, day 32).
+struct DayRange
 {
-    return QString::number(v);
-}
+    int from = INT_MAX;
+    int to = INT_MIN;
 
-int lunarKey(int month, int day, int leap)
-{
-    return 70 * std::abs(month) + day + (leap == 1 ? 35 : 0);
-}
-
-// The Gregorian condition: one key range, or two when the window crosses New Year; empty
-// when it covers a whole year.
-QString gregorianCondition(const DueBirthdayWindow& w)
-{
-    const int m1 = w.first.month(), d1 = w.first.day();
-    const int m2 = w.last.month(), d2 = w.last.day();
-    const QString k1 = num(70 * m1 + d1), k2 = num(70 * m2 + d2);
-    QString g;
-    if (w.last.year() - w.first.year() > 0) {
-        if (m2 < m1 || (m2 == m1 && d2 < d1))
-            g = QStringLiteral("((ABS(BMonth)*70+BDay)<=") + k2 +
-                QStringLiteral(" OR (ABS(BMonth)*70+BDay)>=") + k1 + QStringLiteral(")");
-    } else {
-        g = QStringLiteral("((ABS(BMonth)*70+BDay)>=") + k1 + QStringLiteral(")") +
-            QStringLiteral(" AND ((ABS(BMonth)*70+BDay)<=") + k2 + QStringLiteral(")");
+    void add(int day, int monthLength)
+    {
+        from = std::min(from, day == 1 ? INT_MIN : day);
+        to = std::max(to, day == monthLength ? INT_MAX : day);
     }
-    // 29 February counts only when the window starts in a leap year.
-    if (!QDate::isLeapYear(w.first.year()) && !g.isEmpty())
-        g = QStringLiteral("(") + g + QStringLiteral(") AND (((ABS(BMonth)<>2) OR (BDay<>29)))");
-    return g;
+};
+
+using Candidates = QMap<int, DayRange>; // by stored BMonth
+
+void addGregorianDay(Candidates& c, const QDate& day)
+{
+    c[day.month()].add(day.day(), day.daysInMonth());
 }
 
-// The lunar key range for the key expression f; empty when the window crosses the lunar
-// new year without its end coming before its start (about a lunar year or more).
-QString lunarRange(const DueBirthdayWindow& w, const QString& f)
+void addLunarDay(Candidates& c, const QDate& day)
 {
-    const QString s = num(lunarKey(w.lunarMonth1, w.lunarDay1, w.lunarLeap1));
-    const QString e = num(lunarKey(w.lunarMonth2, w.lunarDay2, w.lunarLeap2));
-    if (w.lunarYear2 - w.lunarYear1 > 0) {
-        const bool wraps =
-            std::abs(w.lunarMonth2) < std::abs(w.lunarMonth1) ||
-            (w.lunarLeap2 == w.lunarLeap1 && w.lunarMonth1 == w.lunarMonth2 && w.lunarDay1 > w.lunarDay2);
-        if (!wraps)
-            return QString();
-        return QStringLiteral("(") + f + QStringLiteral("<=") + e + QStringLiteral(" OR ") + f +
-               QStringLiteral(">=") + s + QStringLiteral(")");
+    const LunarDate l = LunarOfDate(day);
+    if (l.isNull())
+        return;
+    const int length = getPMonthDays(l.year, l.month, l.leap);
+    if (l.leap == 1) {
+        c[-l.month].add(l.day, length);
+        return;
     }
-    return QStringLiteral("((") + f + QStringLiteral(">=") + s + QStringLiteral(") AND (") + f +
-           QStringLiteral("<=") + e + QStringLiteral("))");
+    c[l.month].add(l.day, length);
+    // A leap month this year lacks is kept in the ordinary month.
+    if (getPMonthDays(l.year, l.month, 1) == 0)
+        c[-l.month].add(l.day, length);
+}
+
+QString candidateCondition(const Candidates& candidates)
+{
+    QStringList terms;
+    for (auto it = candidates.cbegin(); it != candidates.cend(); ++it) {
+        QString term = QStringLiteral("(BMonth=%1").arg(it.key());
+        if (it->from != INT_MIN)
+            term += QStringLiteral(" AND BDay>=%1").arg(it->from);
+        if (it->to != INT_MAX)
+            term += QStringLiteral(" AND BDay<=%1").arg(it->to);
+        terms << term + QLatin1Char(')');
+    }
+    if (terms.isEmpty())
+        return QStringLiteral("(0)");
+    return QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
 }
 
 } // namespace
 
-DueBirthdaySql BuildDueBirthdaySql(const DueBirthdayWindow& window, const QString& name,
-                                   const QString& orderstr)
+DueBirthdaySql BuildDueBirthdaySql(const QDate& first, int days, const QString& name, const QString& orderstr)
 {
     DueBirthdaySql out;
-    QString w;
-    const QString g = gregorianCondition(window);
-    if (!g.isEmpty()) {
-        w = QStringLiteral("(") + g + QStringLiteral(" AND (FGregorian<>0)") + QStringLiteral(")");
-        QString l1 = lunarRange(window, QStringLiteral("(BMonth*70+BDay)"));
-        if (!l1.isEmpty()) {
-            l1 = QStringLiteral("(") + l1 + QStringLiteral(" AND (BMonth > 0)") + QStringLiteral(")");
-            const QString l2 = QStringLiteral("(") +
-                               lunarRange(window, QStringLiteral("(ABS(BMonth)*70+35+BDay)")) +
-                               QStringLiteral(" AND (BMonth < 0)") + QStringLiteral(")");
-            w += QStringLiteral(" OR ") + QStringLiteral("(((") + l1 + QStringLiteral(")") +
-                 QStringLiteral(" OR ") + QStringLiteral("(") + l2 + QStringLiteral(")") +
-                 QStringLiteral(")") + QStringLiteral(" AND (FGregorian=0)") + QStringLiteral(")");
-        }
+    Candidates candidates;
+    // Past a year and a lunar month every stored month is whole; the ranges stop growing.
+    const int scanned = std::min(days, 420);
+    for (int i = 0; i <= scanned; ++i) {
+        const QDate day = first.addDays(i);
+        addGregorianDay(candidates, day);
+        addLunarDay(candidates, day);
     }
+    QString w =
+        candidateCondition(candidates) + QStringLiteral(" AND ") + DueBirthdayFunction::call(first, days);
     if (!name.isEmpty()) {
         // Bound, never spliced; "%", "_" and "\" in the search text match themselves.
         QString escaped = name;
@@ -81,13 +86,9 @@ DueBirthdaySql BuildDueBirthdaySql(const DueBirthdayWindow& window, const QStrin
         escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
         escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
         out.namePattern = QLatin1Char('%') + escaped + QLatin1Char('%');
-        const QString cond =
-            QStringLiteral("(FName LIKE :name ESCAPE '\\' OR FCaption LIKE :name ESCAPE '\\')");
-        w = w.isEmpty() ? cond
-                        : QStringLiteral("(") + w + QStringLiteral(")") + QStringLiteral(" AND ") + cond;
+        w += QStringLiteral(" AND (FName LIKE :name ESCAPE '\\' OR FCaption LIKE :name ESCAPE '\\')");
     }
-    if (!w.isEmpty())
-        w = QStringLiteral(" WHERE ") + w;
+    w = QStringLiteral(" WHERE ") + w;
     if (!orderstr.isEmpty())
         w += QStringLiteral(" ORDER BY ") + orderstr;
     out.text = QStringLiteral("SELECT * FROM BirthDay ") + w;

@@ -1,5 +1,6 @@
 #include "common/database/TDM1.h"
 
+#include "common/database/DueBirthdayFunction.h"
 #include "common/database/DueBirthdaySql.h"
 #include "common/database/EDatabaseError.h"
 #include "common/database/FileCopy.h"
@@ -22,6 +23,9 @@ namespace {
 
 constexpr int kCurrentDbVersion = 4;
 constexpr int kUnreadableVersion = -1;
+// The due statement finds its few candidate rows through this index instead of reading
+// every person; files made before it existed get it once, like an upgrade.
+constexpr QLatin1StringView kDueIndex("BirthDayMonthDay");
 
 QByteArray utf8(const QString& s)
 {
@@ -187,6 +191,13 @@ bool runGuarded(TADOConnection& c, const QString& sql, bool logAfter = false)
 
 } // namespace
 
+bool TDM1::hasDueIndex(TADOConnection& connection)
+{
+    const QVariant found = connection.ScalarQuery(
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name='%1'").arg(kDueIndex));
+    return found.toInt() > 0;
+}
+
 // The backup is complete on disk before the first statement; the statements then run in
 // one transaction, so a failing step leaves the file as it was (and the backup beside it).
 void TDM1::upgrade(TADOConnection& c, const QString& path, int v)
@@ -214,7 +225,10 @@ void TDM1::upgrade(TADOConnection& c, const QString& path, int v)
             runGuarded(c, QStringLiteral("alter table BirthDay add column multiselcheck YESNO Default 0"));
         if (v <= 3 && runGuarded(c, QStringLiteral("alter table BirthDay add column cardnum VarChar(80)")))
             runGuarded(c, QStringLiteral("alter table BirthDay add column accountvalue INT"));
-        runLogged(c, QStringLiteral("update versiontb set vervalue=%1").arg(kCurrentDbVersion));
+        runLogged(c,
+                  QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON BirthDay(BMonth, BDay)").arg(kDueIndex));
+        if (v < kCurrentDbVersion)
+            runLogged(c, QStringLiteral("update versiontb set vervalue=%1").arg(kCurrentDbVersion));
         c.CommitTrans();
     } catch (...) {
         c.RollbackTrans();
@@ -265,7 +279,7 @@ bool TDM1::InitDBFile(QString& P_Psw)
     }
     const int version = readVersion(connection);
     ORV_Log_Info("versionvalue:%d,current_db_version:%d", version, kCurrentDbVersion);
-    if (version != kUnreadableVersion && version < kCurrentDbVersion)
+    if (version != kUnreadableVersion && (version < kCurrentDbVersion || !hasDueIndex(connection)))
         upgrade(connection, path, version);
     return true;
 }
@@ -465,19 +479,13 @@ void TDM1::GetGSCLNBirthdayQuery(TADOQuery& DataSet, const QDateTime& GSDate, un
                                  unsigned int m2a, unsigned short d2a, int isleapa, int lvCountDays,
                                  const QString& name, const QString& orderstr)
 {
-    DueBirthdayWindow w;
-    w.first = GSDate.date();
-    w.last = w.first.addDays(lvCountDays);
-    w.lunarYear1 = y2a;
-    w.lunarMonth1 = static_cast<int>(m2a);
-    w.lunarDay1 = d2a;
-    w.lunarLeap1 = isleapa;
-    const LunarDate end = LunarAddDays(LunarDate{y2a, static_cast<int>(m2a), d2a, isleapa}, lvCountDays);
-    w.lunarYear2 = end.year;
-    w.lunarMonth2 = end.month;
-    w.lunarDay2 = end.day;
-    w.lunarLeap2 = end.leap;
-    const DueBirthdaySql sql = BuildDueBirthdaySql(w, name, orderstr);
+    // The lunar side of the window follows from its Gregorian days.
+    Q_UNUSED(y2a);
+    Q_UNUSED(m2a);
+    Q_UNUSED(d2a);
+    Q_UNUSED(isleapa);
+    const DueBirthdaySql sql = BuildDueBirthdaySql(GSDate.date(), lvCountDays, name, orderstr);
+    DueBirthdayFunction::install(TotalADOConnection.Handle());
     DataSet.Close();
     DataSet.Connection = &TotalADOConnection;
     DataSet.SQL = sql.text;

@@ -60,9 +60,11 @@ public:
     // reopens the database. Always true.
     bool RepairDbPermissions();
 
-    // Fills DataSet (attached to TotalADOConnection) with the rows whose birthday falls from
-    // GSDate to lvCountDays days later. name, when not empty, must occur in FName or FCaption
-    // (bound, never spliced); orderstr is an ORDER BY list written by the program.
+    // Fills DataSet (attached to TotalADOConnection) with the rows that are due: whose next
+    // observed birthday (ObservedBirthday) falls from GSDate to lvCountDays days later. The
+    // lunar date of GSDate (y2a, m2a, d2a, isleapa) is taken by the callers; the window's lunar
+    // days follow from its Gregorian ones. name, when not empty, must occur in FName or
+    // FCaption (bound, never spliced); orderstr is an ORDER BY list written by the program.
     void GetGSCLNBirthdayQuery(TADOQuery& DataSet, const QDateTime& GSDate, unsigned short y2a,
                                unsigned int m2a, unsigned short d2a, int isleapa, int lvCountDays,
                                const QString& name, const QString& orderstr);
@@ -76,6 +78,7 @@ private:
     void takeOverVirtualStore();
     bool createFromTemplate(const QString& path);
     int readVersion(TADOConnection& connection);
+    bool hasDueIndex(TADOConnection& connection);
     void upgrade(TADOConnection& connection, const QString& path, int version);
     bool reportOpenError(const EDatabaseError& e);
     bool retryWhenBusy();

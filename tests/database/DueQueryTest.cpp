@@ -5,126 +5,50 @@
 #include "common/dialogs/Dialogs.h"
 #include "common/services/Lunar.h"
 #include "common/settings/TAppSettings.h"
+#include "maker/orv_datetime/orv_datetime.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
 
-DueBirthdayWindow window(QDate first, int days, LunarDate l1, LunarDate l2)
-{
-    DueBirthdayWindow w;
-    w.first = first;
-    w.last = first.addDays(days);
-    w.lunarYear1 = l1.year, w.lunarMonth1 = l1.month, w.lunarDay1 = l1.day, w.lunarLeap1 = l1.leap;
-    w.lunarYear2 = l2.year, w.lunarMonth2 = l2.month, w.lunarDay2 = l2.day, w.lunarLeap2 = l2.leap;
-    return w;
-}
-
-TEST(DueBirthdaySqlTest, WorkedExampleWithinOneYear)
-{
-    const auto sql = BuildDueBirthdaySql(window(QDate(2024, 3, 10), 5, {2024, 2, 1, 0}, {2024, 2, 6, 0}),
-                                         QString(), QStringLiteral("BMonth,BDay"));
-    EXPECT_EQ(
-        sql.text,
-        QStringLiteral(
-            "SELECT * FROM BirthDay  WHERE (((ABS(BMonth)*70+BDay)>=220) AND ((ABS(BMonth)*70+BDay)<=225) "
-            "AND "
-            "(FGregorian<>0)) OR (((((((BMonth*70+BDay)>=141) AND ((BMonth*70+BDay)<=146)) AND (BMonth > "
-            "0))) OR "
-            "(((((ABS(BMonth)*70+35+BDay)>=141) AND ((ABS(BMonth)*70+35+BDay)<=146)) AND (BMonth < 0)))) AND "
-            "(FGregorian=0)) ORDER BY BMonth,BDay"));
-    EXPECT_TRUE(sql.namePattern.isEmpty());
-}
-
-TEST(DueBirthdaySqlTest, WorkedExampleAcrossBothNewYears)
-{
-    const auto sql = BuildDueBirthdaySql(window(QDate(2023, 12, 28), 7, {2023, 12, 28, 0}, {2024, 1, 5, 0}),
-                                         QString(), QString());
-    EXPECT_EQ(
-        sql.text,
-        QStringLiteral(
-            "SELECT * FROM BirthDay  WHERE ((((ABS(BMonth)*70+BDay)<=74 OR (ABS(BMonth)*70+BDay)>=868)) "
-            "AND (((ABS(BMonth)<>2) OR (BDay<>29))) AND (FGregorian<>0)) OR ((((((BMonth*70+BDay)<=75 OR "
-            "(BMonth*70+BDay)>=868) AND (BMonth > 0))) OR ((((ABS(BMonth)*70+35+BDay)<=75 OR "
-            "(ABS(BMonth)*70+35+BDay)>=868) AND (BMonth < 0)))) AND (FGregorian=0))"));
-}
-
-struct TextCase
-{
-    const char* label;
-    int days;
-    const char* name;
-    const char* order;
-    const char* expected;
-};
-
-class DueBirthdayTextTest : public ::testing::TestWithParam<TextCase>
-{
-};
-
-// A whole Gregorian year leaves no date condition: only the text filter, bound as :name.
-TEST_P(DueBirthdayTextTest, BuildsTheStatement)
-{
-    const TextCase& c = GetParam();
-    const auto sql = BuildDueBirthdaySql(window(QDate(2024, 3, 1), c.days, {2024, 1, 21, 0}, {2025, 2, 2, 0}),
-                                         QString::fromUtf8(c.name), QString::fromUtf8(c.order));
-    EXPECT_EQ(sql.text, QString::fromUtf8(c.expected)) << c.label;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Statements, DueBirthdayTextTest,
-    ::testing::Values(
-        TextCase{"whole year, no filter", 365, "", "", "SELECT * FROM BirthDay "},
-        TextCase{
-            "whole year, filter", 366, "O'Neil", "FName",
-            "SELECT * FROM BirthDay  WHERE (FName LIKE :name ESCAPE '\\' OR FCaption LIKE :name ESCAPE '\\') "
-            "ORDER BY FName"},
-        TextCase{
-            "no lunar condition for a lunar year", 300, "x", "",
-            "SELECT * FROM BirthDay  WHERE ((((ABS(BMonth)*70+BDay)>=211) AND ((ABS(BMonth)*70+BDay)<=866) "
-            "AND (FGregorian<>0))) AND (FName LIKE :name ESCAPE '\\' OR FCaption LIKE :name ESCAPE '\\')"}));
-
 // ---- selection against an independent reading of the rule ----------------------------------
 
-// Whether a stored birthday falls in the window, written from the rule's own words: day keys
-// of 70*month+day (+35 for a lunar leap month), inclusive ranges that wrap at the turn of
-// the year, no 29 February unless the window starts in a leap year, every row when the
-// Gregorian window covers a whole year.
-struct Oracle
+// Whether a stored birthday is kept on `date`, read from the rule's own words with the
+// calendar service: the same day, or the month's last day when the month is shorter than
+// the birthday's day (a place in its month for a day no year has); a lunar leap month the
+// year lacks counts as the ordinary month.
+bool keptOn(bool gregorian, int month, int day, const QDate& date)
 {
-    QDate first, last;
-    LunarDate l1, l2;
-
-    static bool inRange(int key, int from, int to, bool wraps)
-    {
-        return wraps ? key >= from || key <= to : key >= from && key <= to;
+    if (gregorian) {
+        if (date.month() != month)
+            return false;
+        return date.day() == day || (day > date.daysInMonth() && date.day() == date.daysInMonth()) ||
+               (day < 1 && date.day() == 1);
     }
+    const LunarDate l = LunarOfDate(date);
+    const int magnitude = std::abs(month);
+    if (l.month != magnitude)
+        return false;
+    const bool yearHasLeap = PDateIsValid(l.year, magnitude, 1, 1) == 1;
+    if (month < 0 ? (l.leap == 0 && yearHasLeap) : l.leap == 1)
+        return false;
+    const bool lastDay = LunarOfDate(date.addDays(1)).day == 1;
+    return l.day == day || (day > l.day && lastDay) || (day < 1 && l.day == 1);
+}
 
-    bool wholeYear() const
-    {
-        return last.year() > first.year() &&
-               70 * last.month() + last.day() >= 70 * first.month() + first.day();
-    }
-
-    bool due(bool gregorian, int month, int day) const
-    {
-        if (wholeYear())
+// Due: kept on some day of the window (every day of it is on or after today, so the next
+// kept day is then inside it too).
+bool dueInWindow(bool gregorian, int month, int day, const QDate& first, int days)
+{
+    if (month == 0 || std::abs(month) > 12 || (gregorian && month < 0))
+        return false;
+    for (int i = 0; i <= days; ++i) {
+        if (keptOn(gregorian, month, day, first.addDays(i)))
             return true;
-        if (gregorian) {
-            if (month == 2 && day == 29 && !QDate::isLeapYear(first.year()))
-                return false;
-            return inRange(70 * month + day, 70 * first.month() + first.day(), 70 * last.month() + last.day(),
-                           last.year() > first.year());
-        }
-        const int key = 70 * std::abs(month) + day + (month < 0 ? 35 : 0);
-        const int from = 70 * l1.month + l1.day + (l1.leap ? 35 : 0);
-        const int to = 70 * l2.month + l2.day + (l2.leap ? 35 : 0);
-        if (l2.year > l1.year)
-            return to < from && inRange(key, from, to, true);
-        return inRange(key, from, to, false);
     }
-};
+    return false;
+}
 
 class DueSelectionTest : public ::testing::Test
 {
@@ -154,7 +78,12 @@ protected:
                 }
             }
         }
-        rows << QStringLiteral("UPDATE BirthDay SET FGregorian=1 WHERE FGregorian=-1 AND BDay%2=0")
+        // Days no year has, months no calendar has, and a missing month.
+        rows << QStringLiteral("INSERT INTO BirthDay(FName,BYear,BMonth,BDay,FGregorian) VALUES"
+                               "('bad',2000,3,0,-1),('bad',2000,1,32,-1),('bad',2000,13,1,-1),"
+                               "('bad',2000,-3,5,-1),('bad',2000,5,0,0),('bad',2000,-4,31,0),"
+                               "('bad',2000,13,1,0),('bad',2000,0,1,0),('bad',2000,NULL,1,0)")
+             << QStringLiteral("UPDATE BirthDay SET FGregorian=1 WHERE FGregorian=-1 AND BDay%2=0")
              << QStringLiteral("COMMIT");
         DbTestSupport::exec(path, rows);
         settings = new TAppSettings;
@@ -192,11 +121,12 @@ TEST_F(DueSelectionTest, SelectsExactlyTheRowsTheRuleNames)
         {2023, 4, 15, 10}, {2020, 5, 20, 10},  {2020, 6, 15, 10},  {2020, 6, 1, 5},   {2024, 3, 1, 365},
         {2024, 3, 1, 364}, {2024, 2, 29, 365}, {2024, 1, 1, 360},  {2025, 1, 25, 10}, {2023, 1, 20, 3},
         {2023, 8, 14, 3},  {2025, 7, 23, 40},  {2033, 12, 20, 20}, {2024, 12, 31, 0}, {2024, 11, 29, 5},
+        {2024, 5, 15, 5},  {2026, 6, 13, 5},   {2020, 6, 18, 5},   {2020, 6, 20, 0},  {2023, 2, 25, 5},
+        {2023, 2, 28, 0},  {2024, 3, 1, 800},  {2023, 7, 1, 31},
     };
     for (const WindowCase& c : cases) {
         const QDate first(c.y, c.m, c.d);
         const LunarDate l1 = LunarOfDate(first);
-        const Oracle oracle{first, first.addDays(c.days), l1, LunarOfDate(first.addDays(c.days))};
         dm->GetGSCLNBirthdayQuery(dm->RecordQuery, QDateTime(first, QTime(8, 30)),
                                   static_cast<unsigned short>(l1.year), static_cast<unsigned>(l1.month),
                                   static_cast<unsigned short>(l1.day), l1.leap, c.days, QString(), QString());
@@ -208,9 +138,10 @@ TEST_F(DueSelectionTest, SelectsExactlyTheRowsTheRuleNames)
         all.SQL = QStringLiteral("select * from BirthDay");
         all.Open();
         for (all.First(); !all.Eof(); all.Next()) {
-            if (oracle.due(all.FieldByName(QStringLiteral("FGregorian")).AsBoolean(),
-                           all.FieldByName(QStringLiteral("BMonth")).AsInteger(),
-                           all.FieldByName(QStringLiteral("BDay")).AsInteger()))
+            if (!all.FieldByName(QStringLiteral("BMonth")).IsNull() &&
+                dueInWindow(all.FieldByName(QStringLiteral("FGregorian")).AsBoolean(),
+                            all.FieldByName(QStringLiteral("BMonth")).AsInteger(),
+                            all.FieldByName(QStringLiteral("BDay")).AsInteger(), first, c.days))
                 expected.insert(all.FieldByName(QStringLiteral("IID")).AsString());
         }
         EXPECT_FALSE(expected.isEmpty());

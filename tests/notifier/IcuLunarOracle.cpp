@@ -116,3 +116,21 @@ QString oracleMonthDayText(int month, int day, int leap)
     return (leap == 1 ? QStringLiteral("闰") : QString()) + oracleMonthName(month) + QStringLiteral("月") +
            oracleDayName(day);
 }
+
+bool oracleObservedOn(const IcuLunarOracle& oracle, bool gregorian, int month, int day, const QDate& date)
+{
+    if (gregorian) {
+        if (date.month() != month)
+            return false;
+        return date.day() == day || (day > date.daysInMonth() && date.day() == date.daysInMonth());
+    }
+    const LunarDate l = oracle.lunarOf(date);
+    const int magnitude = month < 0 ? -month : month;
+    if (l.month != magnitude)
+        return false;
+    const bool monthFits = month < 0 ? (l.leap == 1 || oracle.leapMonthOf(l.year) != magnitude) : l.leap == 0;
+    if (!monthFits)
+        return false;
+    const int length = oracle.monthLength(l.year, l.month, l.leap);
+    return l.day == day || (day > length && l.day == length);
+}

@@ -32,3 +32,8 @@ private:
 QString oracleMonthName(int month);
 QString oracleDayName(int day);
 QString oracleMonthDayText(int month, int day, int leap);
+
+// Whether a stored birthday (a negative lunar month is a leap month) is kept on `date`, read
+// straight from the rule: the same day, or the month's last day when the month is shorter
+// than the birthday's day; a leap month the year lacks counts as its ordinary month.
+bool oracleObservedOn(const IcuLunarOracle& oracle, bool gregorian, int month, int day, const QDate& date);

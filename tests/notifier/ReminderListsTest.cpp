@@ -4,6 +4,8 @@
 #include "notifier/ReminderTexts.h"
 #include "platform/Clock.h"
 
+#include <QHash>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,29 +34,23 @@ BirthdayRow lunarRow(const QString& name, int year, int month, int day, bool lea
     return row;
 }
 
-// The expected coming birthday of a lunar item, worked out on ICU's calendar: this lunar
-// year's date (next year's once the month and day have passed), the day before when this
-// year's month is a day short, the ordinary month when the year lacks the leap month.
-QDate expectedLunarComing(int month, int day, int leap, const QDate& today)
+// The first day on or after today that the rule keeps the birthday on; the days it is kept
+// on are collected once per birthday, from 2019 to 2027.
+QDate expectedComing(bool gregorian, int month, int day, const QDate& today)
 {
-    const LunarDate t = oracle().lunarOf(today);
-    const int year = t.year + (month * 35 + day < t.month * 35 + t.day ? 1 : 0);
-    if (const QDate d = oracle().gregorianOf({year, month, day, leap}); d.isValid())
-        return d;
-    if (leap == 0)
-        return oracle().gregorianOf({year, month, day - 1, 0});
-    return oracle().gregorianOf({year, month, day, 0}); // null when that does not exist either
-}
-
-bool expectedLunarToday(int month, int day, int leap, const QDate& today)
-{
-    const LunarDate t = oracle().lunarOf(today);
-    if (month != t.month || leap != t.leap)
-        return false;
-    if (day == t.day)
-        return true;
-    const LunarDate tomorrow = oracle().lunarOf(today.addDays(1));
-    return day == t.day + 1 && !(tomorrow == LunarDate{t.year, t.month, t.day + 1, t.leap});
+    static QHash<QString, QList<QDate>> keptDays;
+    const QString key = QStringLiteral("%1 %2 %3").arg(gregorian).arg(month).arg(day);
+    auto it = keptDays.find(key);
+    if (it == keptDays.end()) {
+        QList<QDate> days;
+        for (QDate d(2019, 3, 1); d <= QDate(2027, 1, 31); d = d.addDays(1)) {
+            if (oracleObservedOn(oracle(), gregorian, month, day, d))
+                days << d;
+        }
+        it = keptDays.insert(key, days);
+    }
+    const auto next = std::lower_bound(it->cbegin(), it->cend(), today);
+    return next == it->cend() ? QDate() : *next;
 }
 
 class ClockGuard : public ::testing::Test
@@ -69,7 +65,7 @@ using ReminderListsTest = ClockGuard;
 
 // Every lunar birthday shape (each month, its leap twin, short and long days) against every
 // day of several years, leap months and year ends included.
-TEST(ReminderListsSweep, LunarComingBirthdayAndTodayMatchAnIndependentCalendar)
+TEST(ReminderListsSweep, LunarComingBirthdayMatchesAnIndependentCalendar)
 {
     int checked = 0;
     for (QDate today(2020, 1, 1); today <= QDate(2025, 12, 31); today = today.addDays(1)) {
@@ -77,20 +73,17 @@ TEST(ReminderListsSweep, LunarComingBirthdayAndTodayMatchAnIndependentCalendar)
         ASSERT_EQ(t.lunar, oracle().lunarOf(today)) << today.toString(Qt::ISODate).toStdString();
         for (int month = 1; month <= 12; ++month) {
             for (int day : {1, 2, 15, 28, 29, 30}) {
-                for (int leap : {0, 1}) {
-                    const tlistiteminfo item(lunarRow(QStringLiteral("x"), 1980, month, day, leap == 1));
-                    const std::optional<QDate> coming = ReminderLists::comingBirthday(item, t);
-                    const QDate expected = expectedLunarComing(month, day, leap, today);
-                    const auto where =
-                        QStringLiteral("today %1, lunar %2%3/%4")
-                            .arg(today.toString(Qt::ISODate), leap ? QStringLiteral("leap ") : QString())
-                            .arg(month)
-                            .arg(day)
-                            .toStdString();
+                for (int stored : {month, -month}) {
+                    const tlistiteminfo item(lunarRow(QStringLiteral("x"), 1980, month, day, stored < 0));
+                    const auto coming = ReminderLists::comingBirthday(item, t);
+                    const auto where = QStringLiteral("today %1, lunar %2/%3")
+                                           .arg(today.toString(Qt::ISODate))
+                                           .arg(stored)
+                                           .arg(day)
+                                           .toStdString();
                     ASSERT_TRUE(coming.has_value()) << where;
-                    ASSERT_EQ(*coming, expected) << where;
-                    ASSERT_EQ(ReminderLists::isToday(item, t), expectedLunarToday(month, day, leap, today))
-                        << where;
+                    ASSERT_EQ(coming->date, expectedComing(false, stored, day, today)) << where;
+                    ASSERT_FALSE(coming->impossible) << where;
                     ++checked;
                 }
             }
@@ -99,24 +92,17 @@ TEST(ReminderListsSweep, LunarComingBirthdayAndTodayMatchAnIndependentCalendar)
     EXPECT_GT(checked, 0);
 }
 
-TEST(ReminderListsSweep, GregorianComingBirthdayIsTheNextOccurrenceOfMonthAndDay)
+TEST(ReminderListsSweep, GregorianComingBirthdayIsTheNextObservedDay)
 {
-    for (QDate today(2023, 1, 1); today <= QDate(2024, 12, 31); today = today.addDays(3)) {
+    for (QDate today(2023, 1, 1); today <= QDate(2024, 12, 31); today = today.addDays(1)) {
         const ReminderToday t = ReminderToday::of(today);
-        for (QDate birthday(2000, 1, 1); birthday <= QDate(2000, 12, 31); birthday = birthday.addDays(5)) {
-            const tlistiteminfo item(
-                gregorianRow(QStringLiteral("x"), 1990, birthday.month(), birthday.day()));
-            QDate expected(today.year(), birthday.month(), birthday.day());
-            if (expected < today)
-                expected = QDate(today.year() + 1, birthday.month(), birthday.day());
-            const std::optional<QDate> coming = ReminderLists::comingBirthday(item, t);
-            if (!expected.isValid()) { // 29 February coming up in a common year
-                EXPECT_FALSE(coming.has_value());
-                continue;
-            }
+        for (const auto& [month, day] : {std::pair{1, 1}, {2, 28}, {2, 29}, {3, 1}, {6, 15}, {12, 31}}) {
+            const tlistiteminfo item(gregorianRow(QStringLiteral("x"), 1990, month, day));
+            const auto coming = ReminderLists::comingBirthday(item, t);
             ASSERT_TRUE(coming.has_value());
-            EXPECT_EQ(*coming, expected);
-            EXPECT_EQ(ReminderLists::isToday(item, t), expected == today);
+            ASSERT_EQ(coming->date, expectedComing(true, month, day, today))
+                << today.toString(Qt::ISODate).toStdString() << " " << month << "/" << day;
+            ASSERT_EQ(coming->substitute, coming->date.day() != day);
         }
     }
 }
@@ -165,31 +151,13 @@ TEST_F(ReminderListsTest, RowValuesAreCarriedIntoTheItem)
     EXPECT_EQ(tlistiteminfo(BirthdayRow()).Month, 0); // null columns read as 0
 }
 
-// 29 February delivered by a window from late December of a leap year: the record is
-// kept, marked, first among the coming ones, and its date text is the error form.
-TEST_F(ReminderListsTest, LeapDayInACommonYearIsMarkedAsBadDataAndListedFirst)
-{
-    const ReminderToday t = ReminderToday::of(QDate(2024, 12, 28));
-    BirthdayRow leapDay = gregorianRow(QStringLiteral("闰日"), 1988, 2, 29);
-    leapDay.caption = QStringLiteral("原来的备注");
-    const QList<BirthdayRow> rows = {gregorianRow(QStringLiteral("元旦"), 1990, 1, 1), leapDay};
-    const ReminderLists lists = ReminderLists::build(rows, t);
-    ASSERT_TRUE(lists.ftoday_list.isEmpty());
-    ASSERT_EQ(lists.frecent_list.size(), 2);
-    const tlistiteminfo& bad = lists.frecent_list[0];
-    EXPECT_EQ(bad.fname, QStringLiteral("闰日[数据异常]"));
-    EXPECT_EQ(bad.fcaption, QStringLiteral("[数据异常]"));
-    EXPECT_TRUE(bad.notify_date.isNull());
-    EXPECT_EQ(ReminderTexts::ItemDateText(bad, ReminderTexts::AgeText(bad, t), t),
-              QStringLiteral("1988-2-29 (错误)"));
-}
-
 TEST_F(ReminderListsTest, RecordsWithImpossibleDatesAreMarkedNeverDropped)
 {
     const ReminderToday t = ReminderToday::of(QDate(2024, 5, 20));
     const QList<BirthdayRow> rows = {
         gregorianRow(QStringLiteral("十三月"), 1990, 13, 1),
         gregorianRow(QStringLiteral("零日"), 1990, 5, 0),
+        gregorianRow(QStringLiteral("负月"), 1990, -5, 20),
         lunarRow(QStringLiteral("农历十三月"), 1990, 13, 1),
         lunarRow(QStringLiteral("农历零日"), 1990, 4, 0),
         lunarRow(QStringLiteral("农历负日"), 1990, 4, -3),
@@ -280,22 +248,24 @@ TEST_F(ReminderListsTest, LeapMonthBirthdayInAYearWithoutItFallsOnTheOrdinaryMon
                   .arg(coming.day()));
 }
 
-TEST_F(ReminderListsTest, LeapMonthDayThatNeitherMonthHasKeepsNoDateAndComesFirst)
+TEST_F(ReminderListsTest, LeapMonthThirtiethInAYearWithoutItIsKeptOnTheOrdinaryMonthsLastDay)
 {
-    // A year without a leap month and with a 29-day month: leap-month day 30 of it exists nowhere.
+    // A year without a leap month and with a 29-day month.
     const int month = oracle().firstOrdinaryMonthWithLength(2024, 29);
     const QDate today = oracle().gregorianOf({2024, month, 20, 0});
     const ReminderToday t = ReminderToday::of(today);
-    const ReminderLists lists = ReminderLists::build(
-        {gregorianRow(QStringLiteral("明天"), 1990, today.addDays(1).month(), today.addDays(1).day()),
-         lunarRow(QStringLiteral("无日"), 1990, month, 30, true)},
-        t);
-    ASSERT_EQ(lists.frecent_list.size(), 2);
+    const ReminderLists lists =
+        ReminderLists::build({lunarRow(QStringLiteral("三十"), 1990, month, 30, true)}, t);
+    ASSERT_EQ(lists.frecent_list.size(), 1);
     const tlistiteminfo& item = lists.frecent_list[0];
-    EXPECT_EQ(item.fname, QStringLiteral("无日")); // not marked: the record is sound
-    EXPECT_TRUE(item.notify_date.isNull());
+    EXPECT_EQ(item.fname, QStringLiteral("三十")); // a sound record, not marked
+    const QDate kept = oracle().gregorianOf({2024, month, 29, 0});
+    EXPECT_EQ(item.notify_date, kept);
     EXPECT_EQ(ReminderTexts::ItemDateText(item, QString(), t),
-              QStringLiteral("1990-闰%1-30 (错误)").arg(month));
+              QStringLiteral(" (%1月%2日－农历%3(注：实际生日%4,今年无此生日)－还剩9天)")
+                  .arg(kept.month())
+                  .arg(kept.day())
+                  .arg(oracleMonthDayText(month, 29, 0), oracleMonthDayText(month, 30, 1)));
 }
 
 TEST_F(ReminderListsTest, FirstDayOfTheYearSeenFromTheLastDayOfTheLunarYear)
@@ -363,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
         AgeCase{"LunarLeapSameAsTodaysLeapMonth", false, 1990, -2, QDate(2023, 4, 10), "33岁,"},
         AgeCase{"LunarLeapAfterTodaysOrdinaryMonth", false, 1990, -4, QDate(2024, 6, 1), "34岁,"},
         AgeCase{"LunarOneYear", false, 2023, 5, QDate(2024, 6, 1), "1周岁,"}),
-    [](const ::testing::TestParamInfo<AgeCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<AgeCase>& testParam) { return std::string(testParam.param.name); });
 
 struct GregorianTextCase
 {
@@ -392,8 +362,15 @@ INSTANTIATE_TEST_SUITE_P(
         GregorianTextCase{"FourDaysLeft", 1989, 3, 15, QDate(2024, 3, 11), " (35岁,3月15日－还剩4天)"},
         GregorianTextCase{"AcrossNewYear", 1989, 1, 2, QDate(2023, 12, 30), " (35岁,1月2日－还剩3天)"},
         GregorianTextCase{"LeapDayInLeapYear", 1988, 2, 29, QDate(2024, 2, 27), " (35岁,2月29日－还剩2天)"},
-        GregorianTextCase{"LeapDayInCommonYear", 1988, 2, 29, QDate(2024, 12, 28), "1988-2-29 (错误)"}),
-    [](const ::testing::TestParamInfo<GregorianTextCase>& info) { return std::string(info.param.name); });
+        GregorianTextCase{"LeapDayInCommonYear", 1988, 2, 29, QDate(2025, 2, 25),
+                          " (35岁,2月28日(注：实际生日2月29日,今年无此生日)－还剩3天)"},
+        GregorianTextCase{"LeapDayOnTheTwentyEighth", 1988, 2, 29, QDate(2025, 2, 28),
+                          " (35岁,2月28日(注：实际生日2月29日,今年无此生日))"},
+        GregorianTextCase{"NoSuchDay", 1988, 2, 30, QDate(2025, 2, 25), "1988-2-30 (错误)"},
+        GregorianTextCase{"DayZero", 1988, 3, 0, QDate(2025, 2, 25), "1988-3-0 (错误)"}),
+    [](const ::testing::TestParamInfo<GregorianTextCase>& testParam) {
+        return std::string(testParam.param.name);
+    });
 
 TEST(BirthdayDateTextTest, GregorianAndLunarForms)
 {

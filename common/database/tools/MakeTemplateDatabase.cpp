@@ -34,6 +34,7 @@ CREATE TABLE BirthDay(
     cardnum VARCHAR(80),
     accountvalue INT);
 CREATE INDEX BirthDayFName ON BirthDay(FName);
+CREATE INDEX BirthDayMonthDay ON BirthDay(BMonth, BDay);
 CREATE TABLE versiontb(vervalue INT);
 INSERT INTO versiontb(vervalue) VALUES(4);
 )sql";
