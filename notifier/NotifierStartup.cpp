@@ -37,7 +37,7 @@ ReminderMode ReminderModeOf(bool haspsw, int NoNotifyNoPsw)
 
 QDateTime NextRunTime(const QDateTime& now)
 {
-    return now.addSecs(360 * 60);
+    return now.addSecs(qint64{360} * 60);
 }
 
 void checkandnotifydaemon(TAppSettings& settings, bool mayAsk)

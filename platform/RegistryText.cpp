@@ -184,7 +184,7 @@ private:
         return true;
     }
 
-    bool valueData(QString rest, RegistryValue* value)
+    bool valueData(const QString& rest, RegistryValue* value)
     {
         if (rest.startsWith(u'"')) {
             QString text;

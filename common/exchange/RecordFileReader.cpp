@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr qsizetype ChunkBytes = 64 * 1024;
-constexpr int ShownLineChars = 200;
+constexpr qsizetype ChunkBytes = qsizetype{64} * 1024;
+constexpr qsizetype ShownLineChars = 200;
 
 // Field k of a line: the text between the k-th and the (k+1)-th separator, or to the end
 // of the line after the last one; field 0 is the text before the first separator, and a

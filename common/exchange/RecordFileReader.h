@@ -33,7 +33,7 @@ public:
     };
 
     // Longest line (and longest note continued over lines) read; longer is a format error.
-    static constexpr qsizetype MaxLineBytes = 8 * 1024 * 1024;
+    static constexpr qsizetype MaxLineBytes = qsizetype{8} * 1024 * 1024;
 
     RecordFileReader();
     ~RecordFileReader();

@@ -28,7 +28,7 @@ public:
 
 private:
     // Lines are gathered and written in blocks of about this size.
-    static constexpr qsizetype PendingBytes = 64 * 1024;
+    static constexpr qsizetype PendingBytes = qsizetype{64} * 1024;
 
     bool flush();
     bool fail();

@@ -26,7 +26,7 @@ QDate cellDate(const QDate& shown, int row, int column)
 QPoint cellOf(const QDate& shown, const QDate& date)
 {
     const qint64 index = firstCellDate(shown).daysTo(date);
-    if (index < 0 || index >= DayRows * 7)
+    if (index < 0 || index >= qint64{DayRows} * 7)
         return QPoint(-1, -1);
     return QPoint(int(index % 7), int(index / 7));
 }
