@@ -71,6 +71,18 @@ bool writeAll(int fd, const QByteArray& bytes)
     return true;
 }
 
+// Temporary files a writer killed mid-write left beside the hive. Every writer holds the
+// hive's lock while its temporary file exists, so under the lock none of them is in use.
+void removeStaleTemporaries(const QString& hivePath)
+{
+    const QFileInfo hive(hivePath);
+    QDir folder = hive.absoluteDir();
+    const QStringList stale = folder.entryList({hive.fileName() + QStringLiteral(".tmp-*")},
+                                               QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : stale)
+        folder.remove(name);
+}
+
 void syncFolder(const QString& folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -204,6 +216,7 @@ template <typename Change> bool RegistryHive::modify(Change change)
     RegistryData data = read(&damaged);
     if (damaged && !moveAside())
         return false;
+    removeStaleTemporaries(m_path);
     change(data);
     return save(RegistryText::format(data));
 }

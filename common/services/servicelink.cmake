@@ -1,10 +1,4 @@
 # The link to the background service, shared by both programs (core: Qt Core only).
-foreach(_dep orv_utils orv_common orv_datetime brivano_lunar brivano_dialogs)
-    if(NOT TARGET ${_dep})
-        message(STATUS "brivano_servicelink skipped: ${_dep} is not defined yet")
-        return()
-    endif()
-endforeach()
 add_library(brivano_servicelink STATIC
     ${CMAKE_CURRENT_LIST_DIR}/ServiceLink.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ServiceLink.h

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <array>
 
 namespace {
 
@@ -35,11 +36,58 @@ void wipe(QByteArray& bytes)
     bytes.clear();
 }
 
+using StoredValue = TAppSettings::StoredValue;
+
+// One row per stored value: its name as written, the field it fills and its default, which
+// is both a fresh object's value and what a missing or unreadable value reads as. Rows come
+// in the order a first write stores them. An empty default for DBFileName stands for
+// defaultDBFileName(), which depends on the user's data folder.
+struct SettingKey
+{
+    QStringView name;
+    std::variant<bool TAppSettings::*, qint32 TAppSettings::*, QString TAppSettings::*> field;
+    StoredValue defaultValue;
+};
+
+const std::array<SettingKey, 12>& keyTable()
+{
+    static const std::array<SettingKey, 12> table{{
+        {u"DelayShowNotify", &TAppSettings::DelayShowNotify, false},
+        {u"AutoStartup", &TAppSettings::AutoStartup, true},
+        {u"auto_check_update", &TAppSettings::auto_check_update, true},
+        {u"autodaemon", &TAppSettings::AutoDaemonA, true},
+        {u"orderindex", &TAppSettings::orderindex, qint32(0)},
+        {u"lastsaverecordcount", &TAppSettings::lastsaverecordcount, qint32(0)},
+        {u"orderasc", &TAppSettings::orderasc, true},
+        {u"NoNotifyNoPsw", &TAppSettings::NoNotifyNoPsw, qint32(0)},
+        {u"wspsah", &TAppSettings::haspsw, false},
+        {u"NotifyDays", &TAppSettings::NotifyDays, qint32(5)},
+        {u"DBFileName", &TAppSettings::DBFileName, QString()},
+        {u"m_total_count_readonly", &TAppSettings::m_total_count_readonly, false},
+    }};
+    return table;
+}
+
+// "apppath", "wsp" and "runonce" follow this row in a write.
+constexpr std::size_t kLastRowBeforePassword = 10;
+
+StoredValue defaultOf(const SettingKey& key)
+{
+    if (const QString* text = std::get_if<QString>(&key.defaultValue); text && text->isEmpty())
+        return TAppSettings::defaultDBFileName();
+    return key.defaultValue;
+}
+
 } // namespace
 
 TAppSettings::TAppSettings(const QString& key)
     : RegistryKey(key), RegistryRoot(std::make_unique<TRegistryEx>(RegistryHive::Root::CurrentUser))
 {
+    m_stored.reserve(keyTable().size());
+    for (std::size_t i = 0; i < keyTable().size(); ++i) {
+        m_stored.push_back(defaultOf(keyTable()[i]));
+        setFieldValue(i, m_stored.back());
+    }
 }
 
 TAppSettings::~TAppSettings() = default;
@@ -47,6 +95,21 @@ TAppSettings::~TAppSettings() = default;
 QString TAppSettings::defaultDBFileName()
 {
     return DataFolder() + QStringLiteral("/Brivnote.Dat");
+}
+
+TAppSettings::StoredValue TAppSettings::fieldValue(std::size_t key) const
+{
+    return std::visit([this](auto field) -> StoredValue { return this->*field; }, keyTable()[key].field);
+}
+
+void TAppSettings::setFieldValue(std::size_t key, const StoredValue& value)
+{
+    std::visit(
+        [this, &value](auto field) {
+            using Type = std::remove_reference_t<decltype(this->*field)>;
+            this->*field = std::get<Type>(value);
+        },
+        keyTable()[key].field);
 }
 
 void TAppSettings::ReadFromRegistry()
@@ -57,50 +120,76 @@ void TAppSettings::ReadFromRegistry()
     const auto stamp = RegistryRoot->Value(QStringLiteral("runonce"));
     runonce = !(stamp && stamp->isDWord());
 
-    TRegistryEx& r = *RegistryRoot;
-    m_total_count_readonly = r.ReadBoolDef(QStringLiteral("m_total_count_readonly"), false);
-    DelayShowNotify = r.ReadBoolDef(QStringLiteral("DelayShowNotify"), false);
-    AutoStartup = r.ReadBoolDef(QStringLiteral("AutoStartup"), true);
-    auto_check_update = r.ReadBoolDef(QStringLiteral("auto_check_update"), true);
-    AutoDaemonA = r.ReadBoolDef(QStringLiteral("autodaemon"), true);
-    orderindex = r.ReadIntegerDef(QStringLiteral("orderindex"), 0);
-    lastsaverecordcount = r.ReadIntegerDef(QStringLiteral("lastsaverecordcount"), 0);
-    orderasc = r.ReadBoolDef(QStringLiteral("orderasc"), true);
-    NoNotifyNoPsw = r.ReadIntegerDef(QStringLiteral("NoNotifyNoPsw"), 0);
-    haspsw = r.ReadBoolDef(QStringLiteral("wspsah"), false);
-    NotifyDays = r.ReadIntegerDef(QStringLiteral("NotifyDays"), 5);
-
-    DBFileName = r.ReadStringDef(QStringLiteral("DBFileName"), QString());
-    if (DBFileName.isEmpty())
-        DBFileName = defaultDBFileName();
+    const TRegistryEx& r = *RegistryRoot;
+    for (std::size_t i = 0; i < keyTable().size(); ++i) {
+        const QString name = keyTable()[i].name.toString();
+        const StoredValue fallback = defaultOf(keyTable()[i]);
+        StoredValue value;
+        if (const bool* flag = std::get_if<bool>(&fallback))
+            value = r.ReadBoolDef(name, *flag);
+        else if (const qint32* number = std::get_if<qint32>(&fallback))
+            value = r.ReadIntegerDef(name, *number);
+        else
+            value = r.ReadStringDef(name, std::get<QString>(fallback)); // empty reads as the default
+        m_stored[i] = value;
+        setFieldValue(i, value);
+    }
     psw = readPassword();
-    r.CloseKey();
+    RegistryRoot->CloseKey();
 }
 
 // A binary "wsp" is the protected form. A string "wsp" is a password an earlier release
 // kept readable; it is used as it stands and replaced by the next write.
-QString TAppSettings::readPassword() const
+QString TAppSettings::readPassword()
 {
+    m_passwordStoredReadable = false;
+    m_storedPassword.clear();
     const auto v = RegistryRoot->Value(QStringLiteral("wsp"));
     if (!v)
         return QString();
-    if (v->isString())
-        return v->toText();
+    if (v->isString()) {
+        m_passwordStoredReadable = !v->toText().isEmpty();
+        m_storedPassword = v->toText();
+        return m_storedPassword;
+    }
     if (v->type != RegistryValue::Binary || v->data.isEmpty())
         return QString();
     std::optional<QByteArray> plain = DataProtection::unprotect(v->data);
     if (!plain)
         return QString(); // another user's key, or changed bytes
-    const QString text = fromUtf16le(*plain);
+    m_storedPassword = fromUtf16le(*plain);
     wipe(*plain);
-    return text;
+    return m_storedPassword;
+}
+
+void TAppSettings::stageKey(std::size_t key)
+{
+    const QString name = keyTable()[key].name.toString();
+    const StoredValue value = fieldValue(key);
+    if (const bool* flag = std::get_if<bool>(&value))
+        RegistryRoot->WriteBool(name, *flag);
+    else if (const qint32* number = std::get_if<qint32>(&value))
+        RegistryRoot->WriteInteger(name, *number);
+    else
+        RegistryRoot->WriteString(name, std::get<QString>(value));
+}
+
+void TAppSettings::stagePassword(const std::optional<QByteArray>& sealed)
+{
+    if (sealed)
+        RegistryRoot->WriteBinaryData(QStringLiteral("wsp"), *sealed);
+    else
+        RegistryRoot->WriteString(QStringLiteral("wsp"), QString());
 }
 
 void TAppSettings::WriteToRegistry()
 {
+    // On the first start the whole set is written, so the key is complete from then on.
+    const bool writeAll = runonce;
+    const bool passwordChanged = writeAll || m_passwordStoredReadable || psw != m_storedPassword;
     // Protect first: if that fails nothing is written, and the password is never stored readable.
     std::optional<QByteArray> sealed;
-    if (!psw.isEmpty()) {
+    if (passwordChanged && !psw.isEmpty()) {
         QByteArray plain = utf16le(psw);
         sealed = DataProtection::protect(plain);
         wipe(plain);
@@ -111,27 +200,23 @@ void TAppSettings::WriteToRegistry()
         throw ERegistryException(
             QStringLiteral("cannot open %1: %2").arg(RegistryKey, RegistryRoot->hive().lastError()));
 
-    TRegistryEx& r = *RegistryRoot;
-    r.WriteBool(QStringLiteral("DelayShowNotify"), DelayShowNotify);
-    r.WriteBool(QStringLiteral("AutoStartup"), AutoStartup);
-    r.WriteBool(QStringLiteral("auto_check_update"), auto_check_update);
-    r.WriteBool(QStringLiteral("autodaemon"), AutoDaemonA);
-    r.WriteInteger(QStringLiteral("orderindex"), orderindex);
-    r.WriteInteger(QStringLiteral("lastsaverecordcount"), lastsaverecordcount);
-    r.WriteBool(QStringLiteral("orderasc"), orderasc);
-    r.WriteInteger(QStringLiteral("NoNotifyNoPsw"), NoNotifyNoPsw);
-    r.WriteBool(QStringLiteral("wspsah"), haspsw);
-    r.WriteInteger(QStringLiteral("NotifyDays"), NotifyDays);
-    r.WriteString(QStringLiteral("DBFileName"), DBFileName);
-    r.WriteString(QStringLiteral("apppath"), ProgramFolder() + u'/');
-    if (sealed)
-        r.WriteBinaryData(QStringLiteral("wsp"), *sealed);
-    else
-        r.WriteString(QStringLiteral("wsp"), QString());
-    if (runonce)
-        r.WriteInteger(QStringLiteral("runonce"), 0);
-    r.WriteBool(QStringLiteral("m_total_count_readonly"), m_total_count_readonly);
-    r.CloseKey(); // the whole set reaches the hive here, in one locked write
+    for (std::size_t i = 0; i < keyTable().size(); ++i) {
+        if (writeAll || fieldValue(i) != m_stored[i])
+            stageKey(i);
+        if (i != kLastRowBeforePassword)
+            continue;
+        RegistryRoot->WriteString(QStringLiteral("apppath"), ProgramFolder() + u'/');
+        if (passwordChanged)
+            stagePassword(sealed);
+        if (runonce)
+            RegistryRoot->WriteInteger(QStringLiteral("runonce"), 0);
+    }
+    RegistryRoot->CloseKey(); // the changed values reach the hive here, in one locked write
+
+    for (std::size_t i = 0; i < keyTable().size(); ++i)
+        m_stored[i] = fieldValue(i);
+    m_storedPassword = psw;
+    m_passwordStoredReadable = false;
 }
 
 QString TAppSettings::absoluteDBFileName() const

@@ -4,12 +4,17 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
 
 // The settings key both programs share.
 inline const QString kBrivdeskSettingsKey = QStringLiteral("Software\\Vekware\\Brivdesk09");
 
-// The settings of one process: read once at start, written back whole whenever a part
-// changes a field. Both programs use the same key; the last writer wins for every value.
+// The settings of one process: read once at start, written back whenever a part changes a
+// field. Both programs share the key and may run at once, so a write stores only the values
+// this process changed since it read them (all of them on the first start under the key):
+// a value the other program changed meanwhile is left as it wrote it.
 // The password is kept only in protected form and must never reach a log, a window or an export.
 class TAppSettings
 {
@@ -28,25 +33,36 @@ public:
     QString absoluteDBFileName() const;
     static QString defaultDBFileName(); // DataFolder() + "/Brivnote.Dat"
 
+    // Defaults come from the key table in TAppSettings.cpp; the constructor applies them.
     QString RegistryKey;
-    qint32 NotifyDays = 5;
-    QString DBFileName = QStringLiteral("Brivnote.Dat");
+    qint32 NotifyDays = 0;
+    QString DBFileName;
     QString psw;
     bool DelayShowNotify = false;
     bool haspsw = false;
     bool AutoStartup = false;
-    bool AutoDaemonA = true;
+    bool AutoDaemonA = false;
     qint32 NoNotifyNoPsw = 0;
     qint32 orderindex = 0;
-    bool orderasc = true;
+    bool orderasc = false;
     bool runonce = false;
-    bool auto_check_update = true;
+    bool auto_check_update = false;
     qint32 lastsaverecordcount = 0;
     bool m_total_count_readonly = false;
 
+    using StoredValue = std::variant<bool, qint32, QString>;
+
 private:
-    QString readPassword() const;
-    void writePassword();
+    QString readPassword();
+    StoredValue fieldValue(std::size_t key) const;
+    void setFieldValue(std::size_t key, const StoredValue& value);
+    void stageKey(std::size_t key);
+    void stagePassword(const std::optional<QByteArray>& sealed);
 
     std::unique_ptr<TRegistryEx> RegistryRoot;
+    // What the hive held (or the defaults) when this process last read or wrote each key, in
+    // the order of the key table: a field that still equals it has not been changed here.
+    std::vector<StoredValue> m_stored;
+    QString m_storedPassword;
+    bool m_passwordStoredReadable = false; // an earlier release's readable "wsp", to be sealed
 };

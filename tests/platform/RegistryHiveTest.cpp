@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"UnclosedKey",
                     QByteArray("Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\S\n")},
         DamagedCase{"NotText", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testParam) { return std::string(testParam.param.name); });
 
 TEST_F(RegistryHiveTest, ValueOfWrongSizeIsKeptButIsNoDWord)
 {

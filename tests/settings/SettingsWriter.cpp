@@ -1,10 +1,15 @@
-// Helper for the settings tests: writes the settings `count` times, every value set from
-// `id`, and after each write checks that the hive parses and holds one writer's whole set.
+// Helper for the settings tests.
+//   settings_writer ID COUNT: writes the settings COUNT times, every value set from ID, and
+//     after each write checks that the hive parses and holds one writer's whole set.
+//   settings_writer change NAME VALUE: reads the settings, prints "read", waits for a line on
+//     standard input, sets one field (NotifyDays or orderindex) and writes, prints "written".
 // Exit code 0 when every check held.
 #include "common/settings/TAppSettings.h"
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <iostream>
+#include <string>
 
 namespace {
 bool consistent(const RegistryHive& hive)
@@ -28,9 +33,30 @@ bool consistent(const RegistryHive& hive)
 }
 } // namespace
 
+// Reads, then waits for the test to let it write: two of these read before either writes.
+int changeOneValue(const QByteArray& name, int value)
+{
+    TAppSettings s;
+    s.ReadFromRegistry();
+    std::cout << "read" << std::endl;
+    std::string go;
+    std::getline(std::cin, go);
+    if (name == "NotifyDays")
+        s.NotifyDays = value;
+    else if (name == "orderindex")
+        s.orderindex = value;
+    else
+        return 2;
+    s.WriteToRegistry();
+    std::cout << "written" << std::endl;
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "change")
+        return changeOneValue(argv[2], QByteArray(argv[3]).toInt());
     if (argc != 3)
         return 2;
     const int id = QByteArray(argv[1]).toInt();

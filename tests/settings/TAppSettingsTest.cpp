@@ -10,7 +10,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStringEncoder>
+#include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,7 +51,7 @@ std::optional<RegistryValue> storedValue(const QString& name)
 }
 
 // The defaults a stored key falls back to, value by value.
-void expectReadDefaults(const TAppSettings& s)
+void expectReadDefaults(const TAppSettings& s, bool runonce = true)
 {
     EXPECT_EQ(s.NotifyDays, 5);
     EXPECT_EQ(s.DBFileName, DataFolder() + QStringLiteral("/Brivnote.Dat"));
@@ -63,7 +66,7 @@ void expectReadDefaults(const TAppSettings& s)
     EXPECT_EQ(s.NoNotifyNoPsw, 0);
     EXPECT_EQ(s.lastsaverecordcount, 0);
     EXPECT_FALSE(s.m_total_count_readonly);
-    EXPECT_TRUE(s.runonce);
+    EXPECT_EQ(s.runonce, runonce);
 }
 
 class TAppSettingsTest : public ::testing::Test
@@ -74,19 +77,11 @@ protected:
 
 } // namespace
 
-TEST_F(TAppSettingsTest, ConstructionSetsItsOwnDefaultsAndTouchesNoFile)
+TEST_F(TAppSettingsTest, ConstructionSetsTheStoredDefaultsAndTouchesNoFile)
 {
     TAppSettings s;
     EXPECT_EQ(s.RegistryKey, QStringLiteral("Software\\Vekware\\Brivdesk09"));
-    EXPECT_EQ(s.NotifyDays, 5);
-    EXPECT_EQ(s.DBFileName, QStringLiteral("Brivnote.Dat"));
-    EXPECT_FALSE(s.AutoStartup) << "a fresh object differs from a stored key lacking the value";
-    EXPECT_TRUE(s.AutoDaemonA);
-    EXPECT_TRUE(s.auto_check_update);
-    EXPECT_TRUE(s.orderasc);
-    EXPECT_FALSE(s.runonce);
-    EXPECT_FALSE(s.haspsw);
-    EXPECT_TRUE(s.psw.isEmpty());
+    expectReadDefaults(s, /*runonce=*/false);
     EXPECT_FALSE(QFile::exists(hivePath()));
 }
 
@@ -284,6 +279,7 @@ TEST_F(TAppSettingsTest, KeyThatCannotBeOpenedReadsDefaultsAndRefusesWrites)
 TEST_F(TAppSettingsTest, ConnectionStringUsesTheAbsoluteFile)
 {
     TAppSettings s;
+    s.DBFileName = QStringLiteral("Brivnote.Dat");
     const QString old = QDir::currentPath();
     QDir::setCurrent(home.path());
     EXPECT_EQ(
@@ -316,4 +312,102 @@ TEST_F(TAppSettingsTest, TwoProgramsWritingAtOnceLeaveOneWholeSet)
     EXPECT_EQ(r.DBFileName, QStringLiteral("writer%1.Dat").arg(r.NotifyDays));
     EXPECT_EQ(r.psw, QStringLiteral("pw%1").arg(r.NotifyDays));
     EXPECT_FALSE(QFile::exists(hivePath() + QStringLiteral(".bad")));
+}
+
+namespace {
+
+// A settings_writer in "change" mode: it has read the settings once this returns.
+class ChangingWriter
+{
+public:
+    ChangingWriter(const char* name, int value)
+    {
+        m_process.start(QStringLiteral(BRIVANO_BIN_DIR "/settings_writer"),
+                        {QStringLiteral("change"), QLatin1StringView(name), QString::number(value)});
+        expectLine("read");
+    }
+    void write()
+    {
+        m_process.write("go\n");
+        expectLine("written");
+        EXPECT_TRUE(m_process.waitForFinished(30000));
+        EXPECT_EQ(m_process.exitCode(), 0) << m_process.readAllStandardError().constData();
+    }
+
+private:
+    void expectLine(const char* line)
+    {
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(30000)) {
+        }
+        EXPECT_EQ(m_process.readLine().trimmed(), QByteArray(line));
+    }
+    QProcess m_process;
+};
+
+} // namespace
+
+TEST_F(TAppSettingsTest, TwoProgramsChangingDifferentValuesKeepBothChanges)
+{
+    {
+        TAppSettings first; // past the first start, so a write stores only what changed
+        first.ReadFromRegistry();
+        first.WriteToRegistry();
+    }
+    ChangingWriter manager("orderindex", 4);
+    ChangingWriter notifier("NotifyDays", 9);
+    manager.write();
+    notifier.write(); // read before the manager wrote; must not put its old orderindex back
+
+    TAppSettings r;
+    r.ReadFromRegistry();
+    EXPECT_EQ(r.orderindex, 4);
+    EXPECT_EQ(r.NotifyDays, 9);
+}
+
+TEST_F(TAppSettingsTest, WriteKeepsTheStoredPasswordWhenThisProcessCouldNotReadIt)
+{
+    {
+        TAppSettings s;
+        s.ReadFromRegistry();
+        s.psw = QStringLiteral("密码abc");
+        s.WriteToRegistry();
+    }
+    const auto sealed = storedValue(QStringLiteral("wsp"));
+    ASSERT_TRUE(sealed.has_value());
+    // Another key: the stored password cannot be unsealed, so it reads empty.
+    QFile::remove(home.dataHome() + QStringLiteral("/brivano/master.key"));
+    TAppSettings s;
+    s.ReadFromRegistry();
+    ASSERT_TRUE(s.psw.isEmpty());
+    s.NotifyDays = 7;
+    s.WriteToRegistry();
+    EXPECT_EQ(storedValue(QStringLiteral("wsp"))->data, sealed->data)
+        << "an unchanged password is not written";
+}
+
+TEST_F(TAppSettingsTest, WritesRemoveTemporaryFilesOfKilledWriters)
+{
+    TAppSettings s;
+    s.WriteToRegistry();
+    const QString helper = QStringLiteral(BRIVANO_BIN_DIR "/settings_writer");
+    for (int kill = 0; kill < 20; ++kill) {
+        QProcess writer;
+        writer.start(helper, {QStringLiteral("3"), QStringLiteral("100000")});
+        ASSERT_TRUE(writer.waitForStarted());
+        QThread::msleep(20 + QRandomGenerator::global()->bounded(60));
+        ::kill(pid_t(writer.processId()), SIGKILL);
+        writer.waitForFinished();
+    }
+    writeFile(hivePath() + QStringLiteral(".tmp-Stale1"), "left by a killed writer");
+    s.NotifyDays = 11;
+    s.WriteToRegistry();
+
+    const QStringList left = QDir(QFileInfo(hivePath()).absolutePath())
+                                 .entryList({QFileInfo(hivePath()).fileName() + QStringLiteral(".tmp-*")},
+                                            QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+    TAppSettings r;
+    r.ReadFromRegistry();
+    EXPECT_EQ(r.NotifyDays, 11);
+    EXPECT_FALSE(QFile::exists(hivePath() + QStringLiteral(".bad"))) << "every kill left a whole file";
 }
