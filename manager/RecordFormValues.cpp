@@ -38,6 +38,13 @@ QDate lunarBirthDate(int year, int month, int day, int leap)
 
 } // namespace
 
+bool BirthDateUsable(const RecordFormValues& values)
+{
+    if (!values.hasDate || !values.date.isValid())
+        return false;
+    return values.gregorian || !LunarOfDate(values.date).isNull();
+}
+
 void FillRecordFromValues(TADOQuery& query, const RecordFormValues& values)
 {
     int year = 0;

@@ -23,6 +23,12 @@ struct RecordFormValues
     QDate date; // the picker's Gregorian day
 };
 
+// Whether the form holds a birthday that can be stored in the chosen calendar: the picker
+// is not empty, and for a lunar birthday its day lies within the years the lunar calendar
+// covers. Saving a form without one would store no date, or a date in the other calendar
+// than the form shows.
+bool BirthDateUsable(const RecordFormValues& values);
+
 // Copies the values into the current row of the query, which the caller has put into edit
 // or insert state; does not post. A lunar birthday is stored as its lunar year, month and
 // day with a leap month negated. Without a date the stored BYear, BMonth, BDay and

@@ -251,6 +251,7 @@ QWidget* TMainF::buildPanel()
     auto* notes = new QGroupBox(QStringLiteral("备注描述"), panel);
     auto* notesBox = new QVBoxLayout(notes);
     Memo1 = new QPlainTextEdit(notes);
+    Memo1->setTabChangesFocus(true);
     notesBox->addWidget(Memo1);
     box->addWidget(notes, 1);
 
@@ -367,6 +368,10 @@ void TMainF::OnTableScroll(TADOQuery& Sender)
     if (&Sender != &m_dm.RecordQuery)
         return;
     mask = true;
+    // Digits typed into the picker belong to the record that was shown: the panel is about
+    // to show this one, and a later commit must not carry them (and that record's other
+    // fields) into it.
+    VekDatePicker1->CommitEdit(true);
     const int n = Sender.Active() ? Sender.RecordCount() : 0;
     DelAction->setEnabled(n > 0);
     StatusPanels[1]->setText(QStringLiteral("当前记录数:") + QString::number(n));
@@ -457,10 +462,17 @@ void TMainF::OnBeforeCancel(TADOQuery& Sender)
     const QString question = Edit1a->text().isEmpty()
                                  ? QStringLiteral("虽然您修改了记录，但是很明显你没有输入名字，保存吗?")
                                  : QStringLiteral("您修改了记录，保存吗?");
-    if (Dialogs::instance().ask(question, Dialogs::Buttons::YesNo, QString(), this) != Dialogs::Answer::Yes)
-        return;
-    if (!postPanel())
+    switch (Dialogs::instance().ask(question, Dialogs::Buttons::YesNo, QString(), this)) {
+    case Dialogs::Answer::Yes:
+        if (!postPanel())
+            throw ERowChangeAborted();
+        break;
+    case Dialogs::Answer::No:
+        break;
+    case Dialogs::Answer::Cancel:
+        // The question was put away unanswered: stay on the record with the edit.
         throw ERowChangeAborted();
+    }
 }
 
 // ---- editing -----------------------------------------------------------------------------
@@ -547,8 +559,18 @@ void TMainF::FillRecordFromForm(TADOQuery& dataSet, const TNewBthDayF& form)
     FillRecordFromValues(dataSet, v);
 }
 
+bool TMainF::panelDateUsable()
+{
+    if (BirthDateUsable(panelValues()))
+        return true;
+    Dialogs::instance().message(Dialogs::Kind::Plain, QStringLiteral("输入日期错误!"), QString(), this);
+    return false;
+}
+
 bool TMainF::postPanel()
 {
+    if (!panelDateUsable())
+        return false;
     try {
         FillRecordFromForm(m_dm.RecordQuery);
         m_dm.RecordQuery.Post();
@@ -644,6 +666,8 @@ void TMainF::SaveActionExecute()
         InfoMessage(QStringLiteral("似乎号码不对哦!"), this);
         return;
     }
+    if (!panelDateUsable())
+        return;
     postPanelWithRepair();
 }
 
@@ -672,13 +696,16 @@ void TMainF::gridRowChanged(int row)
         return;
     try {
         q.GotoBookmark(bookmark);
+        return;
     } catch (const ERowChangeAborted&) {
-        // Saving the edited record failed: stay on it.
-        syncGridToQuery();
+        // The edited record was kept (the question put away, or saving it failed): stay on it.
     } catch (const EDatabaseError& e) {
         reportDatabaseError(e);
-        syncGridToQuery();
     }
+    syncGridToQuery();
+    // A mouse click selects the clicked row only after this returns: select the kept one
+    // again once the click is over.
+    QMetaObject::invokeMethod(this, &TMainF::syncGridToQuery, Qt::QueuedConnection);
 }
 
 void TMainF::applySort()
@@ -768,6 +795,9 @@ void TMainF::slideSearchBar(bool open)
 
 void TMainF::SearchActionExecute()
 {
+    // Settle the edited record before the bar moves: kept on it, the bar stays as it is.
+    if (!leaveEditState())
+        return;
     m_searchShown = !m_searchShown;
     slideSearchBar(m_searchShown);
     if (m_searchShown)
@@ -784,6 +814,11 @@ void TMainF::Edit1Change(const QString& text)
 
 void TMainF::RecentActionExecute()
 {
+    // Kept on the edited record, the view stays as it was, check mark included.
+    if (!leaveEditState()) {
+        RecentAction->setChecked(!RecentAction->isChecked());
+        return;
+    }
     updatequery(Edit1->text());
 }
 

@@ -161,7 +161,8 @@ private:
     void applySort();
 
     bool editing() const;
-    bool postPanel(); // fill, post; a failure is reported and the edit kept
+    bool panelDateUsable(); // says "输入日期错误!" when the panel's birthday cannot be stored
+    bool postPanel();       // fill, post; a failure is reported and the edit kept
     bool postPanelWithRepair();
     void cancelEditSilently();
     bool leaveEditState(); // false when the user's save failed

@@ -60,6 +60,7 @@ void TNewBthDayF::buildControls()
     auto* notes = new QGroupBox(QStringLiteral("备注描述"), this);
     auto* notesBox = new QVBoxLayout(notes);
     Memo1 = new QPlainTextEdit(notes);
+    Memo1->setTabChangesFocus(true);
     Memo1->setFixedHeight(80);
     notesBox->addWidget(Memo1);
     auto* tip =
@@ -145,6 +146,10 @@ void TNewBthDayF::Button1Click()
         return;
     case RecordTexts::PointsCheck::Ok:
         break;
+    }
+    if (!BirthDateUsable(formValues())) {
+        Dialogs::instance().message(Dialogs::Kind::Plain, QStringLiteral("输入日期错误!"), QString(), this);
+        return;
     }
     accept();
 }

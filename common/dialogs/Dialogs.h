@@ -53,6 +53,8 @@ public:
     // A box with one OK button. An empty caption means the product name "Brivano".
     virtual void message(Kind kind, const QString& text, const QString& caption = QString(),
                          QObject* owner = nullptr) = 0;
+    // A question put away without an answer (Escape, the window's close button) answers
+    // Cancel, with Yes/No buttons too: callers that must not act on it can tell it from No.
     virtual Answer ask(const QString& text, Buttons buttons, const QString& caption = QString(),
                        QObject* owner = nullptr) = 0;
     // The chosen path, or empty on cancel. On return request.filterIndex holds the filter
@@ -73,7 +75,7 @@ void InfoMessage(const QString& text, QObject* owner = nullptr);
 
 // The scripted stand-in for tests: records every call in order and answers from queues.
 // An empty answer queue answers No (questions), an empty path (file dialogs) or false
-// (password), which is what closing a dialog would do.
+// (password); a test that puts a question away queues Cancel.
 class ScriptedDialogs : public Dialogs
 {
 public:

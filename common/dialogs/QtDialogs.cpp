@@ -120,19 +120,25 @@ Dialogs::Answer QtDialogs::ask(const QString& text, Buttons buttons, const QStri
     QMessageBox::StandardButtons b = QMessageBox::Yes | QMessageBox::No;
     if (buttons == Buttons::YesNoCancel)
         b |= QMessageBox::Cancel;
+    // A Yes/No box gets a Cancel button too, never shown: Escape and the window's close
+    // button end the box through it, so that putting a question away is not taken for "否".
+    b |= QMessageBox::Cancel;
     QMessageBox box(QMessageBox::Question, captionOr(caption), displayText(text), b, ownerWidget(owner));
     makeRoomForCaption(box);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
     box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
-    if (buttons == Buttons::YesNoCancel)
-        box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    QAbstractButton* cancel = box.button(QMessageBox::Cancel);
+    cancel->setText(QStringLiteral("取消"));
+    box.setEscapeButton(cancel);
+    if (buttons == Buttons::YesNo)
+        cancel->hide();
     switch (box.exec()) {
     case QMessageBox::Yes:
         return Answer::Yes;
     case QMessageBox::No:
         return Answer::No;
     default:
-        return buttons == Buttons::YesNoCancel ? Answer::Cancel : Answer::No;
+        return Answer::Cancel;
     }
 }
 

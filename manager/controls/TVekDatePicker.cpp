@@ -67,6 +67,9 @@ QDate TVekDatePicker::Date() const
 
 void TVekDatePicker::SetDate(const QDate& date)
 {
+    // Digits typed before belong to the old value; committed later they would overwrite
+    // the new one with the old value's other fields.
+    CommitEdit(true);
     if (!date.isValid()) {
         SetIsNull(true);
         return;
@@ -459,9 +462,13 @@ void TVekDatePicker::changeEvent(QEvent* event)
 bool TVekDatePicker::eventFilter(QObject* watched, QEvent* event)
 {
     // A click anywhere but on the picker or its calendar (and the calendar's menus)
-    // cancels the drop-down, as the window system's cancel-mode notice would.
-    if (FListVisible && (event->type() == QEvent::MouseButtonPress ||
-                         event->type() == QEvent::NonClientAreaMouseButtonPress)) {
+    // cancels the drop-down, as the window system's cancel-mode notice would. A press
+    // first reaches the window object of the top-level it falls in (the popup's own
+    // window for a click inside the calendar), which belongs to no widget's family; the
+    // widget it is then handed to is the one that says where the click landed.
+    if (FListVisible && watched->isWidgetType() &&
+        (event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::NonClientAreaMouseButtonPress)) {
         if (!IsWithin(watched, this))
             CloseUp(false);
     }

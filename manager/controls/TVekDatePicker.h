@@ -23,7 +23,8 @@ public:
 
     // The value; throws EReadDateError while the picker is empty.
     QDate Date() const;
-    // Leaves the empty state; an invalid date asks for the empty state instead.
+    // Drops any typed digits, then leaves the empty state; an invalid date asks for the
+    // empty state instead.
     void SetDate(const QDate& date);
     bool IsNull() const { return FIsNull; }
     void SetIsNull(bool isNull);

@@ -51,6 +51,8 @@ private slots:
     void typesAndCommitsFields();
     void typingKeepsTheFocusedField();
     void escapeDropsTypedDigits();
+    void setDateDropsTypedDigits_data();
+    void setDateDropsTypedDigits();
     void stepsFields_data();
     void stepsFields();
     void stepRaisesChangeEvenAtTheLimit();
@@ -207,6 +209,38 @@ void TVekDatePickerTest::escapeDropsTypedDigits()
     QCOMPARE(picker->BuildDateText(), QStringLiteral("2023年 4月10日"));
     QTest::keyClick(picker, Qt::Key_Right); // nothing left to commit
     QCOMPARE(picker->Date(), QDate(2023, 4, 10));
+}
+
+// A host that shows another record sets the value while digits are typed: they belong to
+// the old value, and committing them later must not bring its other fields back.
+void TVekDatePickerTest::setDateDropsTypedDigits_data()
+{
+    QTest::addColumn<bool>("lunar");
+    QTest::addColumn<QDate>("next");
+    QTest::newRow("gregorian") << false << QDate(1985, 12, 3);
+    QTest::newRow("lunar") << true << QDate(2020, 5, 23);
+    QTest::newRow("same value") << false << QDate(2023, 4, 10);
+}
+void TVekDatePickerTest::setDateDropsTypedDigits()
+{
+    QFETCH(bool, lunar);
+    QFETCH(QDate, next);
+    TVekDatePicker* picker = makePicker();
+    QVERIFY(picker);
+    picker->SetShowMode(lunar ? TShowMode::smLunar : TShowMode::smGregorian);
+    picker->SetDate(QDate(2023, 4, 10));
+    picker->setFocusPos(3);
+    QTest::keyClicks(picker, QStringLiteral("2"));
+    QVERIFY(picker->isEditing());
+    QSignalSpy changed(picker, &TVekDatePicker::OnChange);
+    picker->SetDate(next);
+    QVERIFY(!picker->isEditing());
+    QCOMPARE(picker->Date(), next);
+    const int changes = int(changed.count());
+    QTest::keyClick(picker, Qt::Key_Right); // a commit finds nothing typed
+    QTest::keyClick(picker, Qt::Key_Left);
+    QCOMPARE(picker->Date(), next);
+    QCOMPARE(int(changed.count()), changes);
 }
 
 void TVekDatePickerTest::stepsFields_data()

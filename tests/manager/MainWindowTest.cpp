@@ -273,7 +273,7 @@ private slots:
     }
 
     // A record whose date cannot be shown gets an empty picker, even right after a record
-    // with a good date, and saving its other fields leaves its stored date alone.
+    // with a good date; saving it asks for a date first and leaves its stored one alone.
     void unshowableDateIsNeverOverwritten_data()
     {
         QTest::addColumn<int>("year");
@@ -300,8 +300,9 @@ private slots:
         w.Edit2->setText(QStringLiteral("139"));
         w.RadioButton1->click();
         w.SaveActionExecute();
-        QCOMPARE(m.dialogs.texts(), QStringList());
-        QCOMPARE(m.stored(QStringLiteral("坏"), QStringLiteral("TelNum1")), QStringLiteral("139"));
+        QCOMPARE(m.dialogs.texts(), QStringList{QStringLiteral("输入日期错误!")});
+        QCOMPARE(m.query().State(), TDataSetState::dsEdit);
+        QCOMPARE(m.stored(QStringLiteral("坏"), QStringLiteral("TelNum1")), QString());
         QCOMPARE(m.stored(QStringLiteral("坏"), QStringLiteral("BYear")), QString::number(year));
         QCOMPARE(m.stored(QStringLiteral("坏"), QStringLiteral("BMonth")), QString::number(month));
         QCOMPARE(m.stored(QStringLiteral("坏"), QStringLiteral("BDay")), QString::number(day));
