@@ -77,7 +77,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ProbeCase{"warns", 1, "Received a warning that resulted in a failure"},
                       ProbeCase{"warns warnsInASecondFunction", 2,
                                 "FAIL!  : WarningProbe::warnsInASecondFunction() Received a warning"},
-                      ProbeCase{"complains", 1, "Received a warning that resulted in a failure"},
                       ProbeCase{"ignoresTheWarningItExpects", 0,
                                 "PASS   : WarningProbe::ignoresTheWarningItExpects"},
                       ProbeCase{"ownSetUpStillRuns", 0, "PASS   : WarningProbe::ownSetUpStillRuns"},

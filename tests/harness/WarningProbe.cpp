@@ -12,7 +12,6 @@ private:
 private slots:
     void warns() { qWarning("unannounced"); }
     void warnsInASecondFunction() { qWarning("unannounced again"); }
-    void complains() { qCritical("unannounced critical"); }
     void ignoresTheWarningItExpects()
     {
         QTest::ignoreMessage(QtWarningMsg, "announced");

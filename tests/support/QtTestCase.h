@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <type_traits>
 
-// The base of every Qt Test class: a Qt warning or critical message that the test
-// function did not announce with QTest::ignoreMessage fails it. Qt Test forgets its
-// fail-on-warning patterns after each test function, so this class sets them again from
-// init(); a test class needing its own set-up per function overrides initTestFunction()
-// rather than declaring init(), which would hide this one (the mains refuse such a class).
+// The base of every Qt Test class: a Qt warning that the test function did not announce
+// with QTest::ignoreMessage fails it. Qt Test forgets its fail-on-warning patterns after
+// each test function, so this class sets them again from init(); a test class needing its
+// own set-up per function overrides initTestFunction() rather than declaring init(), which
+// would hide this one (the mains refuse such a class). Qt 6.4 applies these patterns to
+// warnings only: a critical message is logged but does not fail the function (the
+// GoogleTest main fails both).
 class QtTestCase : public QObject
 {
     Q_OBJECT
