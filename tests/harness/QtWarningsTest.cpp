@@ -74,13 +74,15 @@ TEST_P(QtTestProbe, FailsOnlyOnUnannouncedWarnings)
 
 INSTANTIATE_TEST_SUITE_P(
     Functions, QtTestProbe,
-    ::testing::Values(ProbeCase{"warns", 1, "Received a warning that resulted in a failure"},
-                      ProbeCase{"warns warnsInASecondFunction", 2,
-                                "FAIL!  : WarningProbe::warnsInASecondFunction() Received a warning"},
-                      ProbeCase{"ignoresTheWarningItExpects", 0,
-                                "PASS   : WarningProbe::ignoresTheWarningItExpects"},
-                      ProbeCase{"ownSetUpStillRuns", 0, "PASS   : WarningProbe::ownSetUpStillRuns"},
-                      ProbeCase{"--hiding-init", 1, "declares its own init()"}));
+    ::testing::Values(
+        ProbeCase{"warns", 1, "Received a warning that resulted in a failure"},
+        ProbeCase{"warns warnsInASecondFunction", 2,
+                  "FAIL!  : WarningProbe::warnsInASecondFunction() Received a warning"},
+        ProbeCase{"ignoresTheWarningItExpects", 0, "PASS   : WarningProbe::ignoresTheWarningItExpects"},
+        ProbeCase{"ownSetUpStillRuns", 0, "PASS   : WarningProbe::ownSetUpStillRuns"},
+        ProbeCase{"offscreenSizeHintNotice", 0, "PASS   : WarningProbe::offscreenSizeHintNotice"},
+        ProbeCase{"warnsLikeTheNotice", 1, "Received a warning that resulted in a failure"},
+        ProbeCase{"--hiding-init", 1, "declares its own init()"}));
 
 TEST(FileModesBindScope, HoldsEvenRootToAReadOnlyFile)
 {

@@ -18,6 +18,8 @@ private slots:
         qWarning("announced");
     }
     void ownSetUpStillRuns() { QVERIFY(m_setUp); }
+    void offscreenSizeHintNotice() { qWarning("This plugin does not support propagateSizeHints()"); }
+    void warnsLikeTheNotice() { qWarning("This plugin does not support propagateSizeHints() here"); }
 };
 
 // A class that declares init() itself would silently lose the check; the main refuses it.
