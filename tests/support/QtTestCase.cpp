@@ -16,12 +16,13 @@ bool QtTestCase::keepsWarningsFatal(const QObject& testObject)
 
 void QtTestCase::init()
 {
-    // Every message but one matches; those the test ignored on purpose never get this far.
-    // The offscreen platform the tests run on logs this notice whenever a window with a
-    // fixed size is shown (every message box): it is the test platform speaking, not the
-    // code under test, and real window systems take the hint.
-    static const QRegularExpression unexpected(
-        QStringLiteral(R"(\A(?!This plugin does not support propagateSizeHints\(\)\z))"));
+    // Every message but the offscreen platform's own matches; those the test ignored on
+    // purpose never get this far. The offscreen platform the tests run on says "This plugin
+    // does not support ..." whenever a window is raised, grabs the keyboard or has a fixed
+    // size: that is the test platform speaking, not the code under test, and real window
+    // systems do all three.
+    static const QRegularExpression unexpected(QStringLiteral(
+        R"(\A(?!This plugin does not support (raise|grabbing the keyboard|propagateSizeHints)\(?\)?\z))"));
     QTest::failOnWarning(unexpected);
     initTestFunction();
 }
