@@ -2,13 +2,15 @@
 # One test executable per area. Every test runs with the offscreen Qt platform, a fixed
 # locale and its own HOME and XDG_* folders under the build tree, so nothing touches the
 # developer's real settings or data. GoogleTest executables get a main that also gives
-# each process a fresh temporary HOME (tests/support/GTestMain.cpp).
+# each process a fresh temporary HOME and fails a case on any Qt warning it did not declare
+# (tests/support/GTestMain.cpp, ExpectQtWarning.h); Qt Test classes derive from QtTestCase,
+# which does the same through QTest::failOnWarning.
 function(brivano_add_test name)
     cmake_parse_arguments(T "QTEST" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE brivano_policy brivano_testsupport ${T_LIBS})
     if(T_QTEST)
-        target_link_libraries(${name} PRIVATE Qt6::Test)
+        target_link_libraries(${name} PRIVATE brivano_qtest_support Qt6::Test)
     else()
         target_link_libraries(${name} PRIVATE brivano_gtest_main GTest::gtest GTest::gmock)
     endif()

@@ -608,6 +608,8 @@ bool TMainF::postPanelWithRepair()
         q.Edit();
         FillRecordFromValues(q, typed);
         q.Post();
+        // The reopen filled the panel from the record as it was; show what is stored now.
+        OnTableScroll(q);
         return true;
     } catch (const EDatabaseError& e) {
         reportPostFailure(e);

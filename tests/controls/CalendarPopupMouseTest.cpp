@@ -17,12 +17,14 @@ const QDate Today(2024, 5, 15);
 // The drop-down calendar clicked the way a window system delivers a click: to the popup's
 // own window first, which hands it on to the calendar widget. Sending events straight to
 // the widget would skip the window, and with it what every real click goes through.
-class CalendarPopupMouseTest : public QObject
+class CalendarPopupMouseTest : public QtTestCase
 {
     Q_OBJECT
 
+private:
+    void initTestFunction() override;
+
 private slots:
-    void init();
     void cleanup();
 
     void clickOnADayChoosesIt();
@@ -42,7 +44,7 @@ private:
     QWidget* m_other = nullptr;
 };
 
-void CalendarPopupMouseTest::init()
+void CalendarPopupMouseTest::initTestFunction()
 {
     Clock::setNow(QDateTime(Today, QTime(10, 30)));
 }

@@ -1,15 +1,12 @@
 #include "manager/controls/DatePickerText.h"
 
-#include "TestHome.h"
+#include "QtTestCase.h"
 #include "manager/controls/MonthCalendarGrid.h"
-
-#include <QCoreApplication>
-#include <QTest>
 
 using namespace DatePickerText;
 
 // The picker's text building and the calendar's cell arithmetic, without a window.
-class DatePickerTextTest : public QObject
+class DatePickerTextTest : public QtTestCase
 {
     Q_OBJECT
 
@@ -287,11 +284,5 @@ void DatePickerTextTest::placesPopup()
 }
 
 // Plain functions only: no application window, no widgets on the link line.
-int main(int argc, char** argv)
-{
-    TestHome home;
-    QCoreApplication app(argc, argv);
-    DatePickerTextTest tc;
-    return QTest::qExec(&tc, argc, argv);
-}
+BRIVANO_QTEST_CORE_MAIN(DatePickerTextTest)
 #include "DatePickerTextTest.moc"

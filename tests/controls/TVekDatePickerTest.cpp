@@ -39,12 +39,14 @@ QString fieldText(TVekDatePicker& picker, int field)
 } // namespace
 
 // The picker driven through key and mouse events, the way a user types a birthday.
-class TVekDatePickerTest : public QObject
+class TVekDatePickerTest : public QtTestCase
 {
     Q_OBJECT
 
+private:
+    void initTestFunction() override;
+
 private slots:
-    void init();
     void cleanup();
 
     void typesAndCommitsFields_data();
@@ -81,7 +83,7 @@ private:
     TVekDatePicker* m_picker = nullptr;
 };
 
-void TVekDatePickerTest::init()
+void TVekDatePickerTest::initTestFunction()
 {
     Clock::setNow(QDateTime(Today, QTime(10, 30)));
 }

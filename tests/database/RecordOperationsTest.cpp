@@ -1,6 +1,7 @@
 #include "common/database/RecordOperations.h"
 
 #include "DbTestSupport.h"
+#include "FileModesBind.h"
 #include "TestHome.h"
 #include "common/database/DuplicateTest.h"
 #include "common/database/EDatabaseError.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <gtest/gtest.h>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -197,8 +197,8 @@ TEST_F(RecordOperationsTest, NonNumericDateFailsLikeARejectedStatementAndReopens
 
 TEST_F(RecordOperationsTest, RepairGivesTheOwnerWriteAccessBack)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file modes do not bind root";
+    const FileModesBind asAnOrdinaryUser; // root would write the read-only file anyway
+    ASSERT_TRUE(asAnOrdinaryUser.active());
     QFile::setPermissions(path, QFileDevice::ReadOwner);
     ASSERT_TRUE(dm->LoadDB(QString(), QString()));
     EXPECT_FALSE(SavePerson(*dm, kNoKey, person(QStringLiteral("y")), false));

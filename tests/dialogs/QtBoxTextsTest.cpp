@@ -10,7 +10,7 @@
 #include <QTimer>
 
 // What the real boxes show around the programs' own texts: Qt's texts and the caption.
-class QtBoxTextsTest : public QObject
+class QtBoxTextsTest : public QtTestCase
 {
     Q_OBJECT
 private slots:

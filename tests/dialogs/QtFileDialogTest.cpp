@@ -9,7 +9,7 @@
 #include <QTimer>
 
 // The real save dialog, driven offscreen.
-class QtFileDialogTest : public QObject
+class QtFileDialogTest : public QtTestCase
 {
     Q_OBJECT
 private slots:

@@ -27,7 +27,7 @@ Q_DECLARE_METATYPE(Ending)
 
 // The real question box, driven offscreen: every way of ending it gives its own answer, and
 // putting it away is never taken for "否".
-class QtQuestionBoxTest : public QObject
+class QtQuestionBoxTest : public QtTestCase
 {
     Q_OBJECT
 private slots:

@@ -1,3 +1,4 @@
+#include "FileModesBind.h"
 #include "ManagerTestDb.h"
 #include "QtTestMain.h"
 #include "common/database/TDM1.h"
@@ -129,12 +130,14 @@ const QList<PersonRow> kThree = {
 
 } // namespace
 
-class MainWindowTest : public QObject
+class MainWindowTest : public QtTestCase
 {
     Q_OBJECT
 
+private:
+    void initTestFunction() override { Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 30))); }
+
 private slots:
-    void init() { Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 30))); }
     void cleanup() { Clock::setNow(QDateTime()); }
 
     void emptyTableShowsTheHintAndDisablesRecordCommands()
@@ -620,8 +623,8 @@ private slots:
     // typed values reach the file instead of being lost.
     void saveIntoAReadOnlyFileRepairsAndKeepsTheTyping()
     {
-        if (::geteuid() == 0)
-            QSKIP("file modes do not stop the superuser from writing");
+        const FileModesBind asAnOrdinaryUser; // root would write the read-only file anyway
+        QVERIFY(asAnOrdinaryUser.active());
         Manager m(kThree, true);
         QVERIFY(m.opened);
         TMainF& w = *m.window;

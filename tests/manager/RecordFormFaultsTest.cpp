@@ -134,12 +134,14 @@ const QList<PersonRow> kTwo = {
 
 // Faults of the record forms found by using them as a user does: typing that outlives the
 // record it was meant for, saves without a usable birthday, questions put away.
-class RecordFormFaultsTest : public QObject
+class RecordFormFaultsTest : public QtTestCase
 {
     Q_OBJECT
 
+private:
+    void initTestFunction() override { Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 30))); }
+
 private slots:
-    void init() { Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 30))); }
     void cleanup() { Clock::setNow(QDateTime()); }
 
     void typedDigitsNeverReachTheNextRecord_data();

@@ -38,7 +38,7 @@ protected:
     ManagerTestDb db;
     TADOQuery query;
     RecordGridModel model;
-    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Warning};
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
 } // namespace

@@ -21,7 +21,7 @@
 
 // The notifier's start sequence from the settings to the service, with scripted dialogs, a
 // fake service on the real socket and a window that closes as soon as it has been looked at.
-class NotifierRunTest : public QObject
+class NotifierRunTest : public QtTestCase
 {
     Q_OBJECT
 
@@ -91,8 +91,8 @@ private:
 
     QList<QByteArray> told() const { return m_service->received(); }
 
-private slots:
-    void init()
+private:
+    void initTestFunction() override
     {
         m_home = std::make_unique<TestHome>();
         m_dialogs = std::make_unique<ScriptedDialogs>();
@@ -104,6 +104,7 @@ private slots:
         Clock::setNow(QDateTime(QDate(2024, 6, 1), QTime(8, 0)));
     }
 
+private slots:
     void cleanup()
     {
         Clock::setNow(QDateTime());

@@ -15,7 +15,7 @@
 
 // The reminder window as a desktop user meets it: what the bar shows, how the page scrolls,
 // the keyboard, and where its save dialogs start.
-class TNVKNotifyFDesktopTest : public QObject
+class TNVKNotifyFDesktopTest : public QtTestCase
 {
     Q_OBJECT
 
@@ -69,8 +69,8 @@ private:
         return sum / (toRow - fromRow);
     }
 
-private slots:
-    void init()
+private:
+    void initTestFunction() override
     {
         m_home = std::make_unique<TestHome>();
         m_settings = std::make_unique<TAppSettings>();
@@ -78,6 +78,7 @@ private slots:
         Clock::setNow(QDateTime(QDate(2024, 6, 1), QTime(8, 0)));
     }
 
+private slots:
     void cleanup()
     {
         Clock::setNow(QDateTime());

@@ -39,7 +39,7 @@ QString readGbk(const QString& path)
 
 } // namespace
 
-class TNVKNotifyFTest : public QObject
+class TNVKNotifyFTest : public QtTestCase
 {
     Q_OBJECT
 
@@ -62,8 +62,8 @@ private:
     // The directory entries a save dialog answer led to.
     QString exportFolder() const { return m_home->path() + QStringLiteral("/out"); }
 
-private slots:
-    void init()
+private:
+    void initTestFunction() override
     {
         m_home = std::make_unique<TestHome>();
         QDir().mkpath(exportFolder());
@@ -72,6 +72,7 @@ private slots:
         Clock::setNow(QDateTime(QDate(2024, 6, 1), QTime(8, 0)));
     }
 
+private slots:
     void cleanup()
     {
         Clock::setNow(QDateTime());
