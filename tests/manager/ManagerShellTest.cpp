@@ -99,11 +99,13 @@ QString readAll(const QString& path)
 
 } // namespace
 
-class ManagerShellTest : public QObject
+class ManagerShellTest : public QtTestCase
 {
     Q_OBJECT
 
     QString m_logPath;
+
+    void initTestFunction() override { Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 30))); }
 
 private slots:
     void initTestCase()
@@ -112,7 +114,6 @@ private slots:
         ORV_Log_QuickInit("ntc", LogPathBytes(m_logPath).constData(), 0, 1, 0);
     }
     void cleanupTestCase() { ORV_Log_Close_all(); }
-    void init() { Clock::setNow(QDateTime(QDate(2024, 3, 15), QTime(10, 30))); }
     void cleanup() { Clock::setNow(QDateTime()); }
 
     // SIGTERM asks nothing: the valid edit is saved, no backup is suggested, the window goes.

@@ -51,7 +51,7 @@ QSet<QString> recentViewOn(const QDate& today)
 
 } // namespace
 
-class RecentViewTest : public QObject
+class RecentViewTest : public QtTestCase
 {
     Q_OBJECT
 
