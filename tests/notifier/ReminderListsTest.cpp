@@ -393,7 +393,9 @@ INSTANTIATE_TEST_SUITE_P(
         GregorianTextCase{"AcrossNewYear", 1989, 1, 2, QDate(2023, 12, 30), " (35岁,1月2日－还剩3天)"},
         GregorianTextCase{"LeapDayInLeapYear", 1988, 2, 29, QDate(2024, 2, 27), " (35岁,2月29日－还剩2天)"},
         GregorianTextCase{"LeapDayInCommonYear", 1988, 2, 29, QDate(2024, 12, 28), "1988-2-29 (错误)"}),
-    [](const ::testing::TestParamInfo<GregorianTextCase>& testParam) { return std::string(testParam.param.name); });
+    [](const ::testing::TestParamInfo<GregorianTextCase>& testParam) {
+        return std::string(testParam.param.name);
+    });
 
 TEST(BirthdayDateTextTest, GregorianAndLunarForms)
 {
