@@ -5,6 +5,7 @@
 #include "TestHome.h"
 #include "common/dialogs/Dialogs.h"
 #include "common/settings/TAppSettings.h"
+#include "notifier/FaceButton.h"
 #include "notifier/ReminderPage.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
@@ -138,9 +139,13 @@ private slots:
             QTest::mouseMove(bar, target->geometry().center());
             for (const char* name : shown) {
                 const QImage now = button(w.get(), name)->grab().toImage();
-                if (qstrcmp(name, over) == 0)
+                if (qstrcmp(name, over) == 0) {
                     QVERIFY2(now != normal.value(QLatin1String(name)), name);
-                else
+                    // The picture shown is the program's own drawing of the hover face.
+                    const QImage drawn =
+                        FaceButton::drawFace(target->text(), target->size(), true, bar->font()).toImage();
+                    QVERIFY2(now.convertToFormat(drawn.format()) == drawn, name);
+                } else
                     QVERIFY2(now == normal.value(QLatin1String(name)), name);
             }
             QTest::mouseMove(bar, QPoint(5, 5));
