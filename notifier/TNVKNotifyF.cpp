@@ -206,8 +206,6 @@ void TNVKNotifyF::restorePlacement()
         if (QGuiApplication::screenAt(stored->center()))
             move(stored->topLeft());
     }
-    // The buttons have their places before the window is first shown.
-    layout()->activate();
 }
 
 void TNVKNotifyF::setPswCookie(bool cookie)

@@ -87,6 +87,7 @@ private slots:
     void buttonsAreLaidOutRightToLeftWithTheirLabels()
     {
         auto w = makeWindow(true);
+        w->show();
         QWidget* bar = control(w.get(), "buttonBar");
         QCOMPARE(bar->height(), 65);
         QCOMPARE(bar->width(), 405);
@@ -101,16 +102,15 @@ private slots:
         } faces[] = {
             {"closeButton", true, {316, 18}, {77, 28}, "关闭"},
             {"saveButton", true, {227, 18}, {77, 28}, "保存"},
-            {"passwordButton", false, {227, 18}, {77, 28}, "输入密码"},
             {"managerButton", true, {138, 18}, {77, 28}, "管理"},
             {"phoneExportButton", true, {18, 18}, {108, 28}, "导出电话号码"},
+            {"passwordButton", false, {227, 18}, {77, 28}, "输入密码"},
         };
         for (const auto& f : faces) {
             w->setPswCookie(f.unlocked);
-            w->layout()->activate();
             QToolButton* b = button(w.get(), f.name);
             QCOMPARE(b->parentWidget(), bar);
-            QCOMPARE(b->geometry(), QRect(f.at, f.size));
+            QTRY_COMPARE(b->geometry(), QRect(f.at, f.size));
             QCOMPARE(b->text(), QString::fromUtf8(f.label));
         }
         w->setPswCookie(true);
@@ -145,8 +145,9 @@ private slots:
                     const QImage drawn =
                         FaceButton::drawFace(target->text(), target->size(), true, bar->font()).toImage();
                     QVERIFY2(now.convertToFormat(drawn.format()) == drawn, name);
-                } else
+                } else {
                     QVERIFY2(now == normal.value(QLatin1String(name)), name);
+                }
             }
             QTest::mouseMove(bar, QPoint(5, 5));
             QVERIFY2(target->grab().toImage() == normal.value(QLatin1String(over)), over);
