@@ -28,8 +28,8 @@ public:
     explicit TNVKNotifyF(TAppSettings& settings, QWidget* parent = nullptr);
     ~TNVKNotifyF() override;
 
-    // Whether the details may be shown; the save face shows when they may, the password
-    // face when they may not.
+    // Whether the details may be shown; the save button shows when they may, the password
+    // button when they may not.
     void setPswCookie(bool cookie);
     bool pswCookie() const { return FPswCookie; }
     // The due rows of the start-up query, shown when the window first appears.
