@@ -1,11 +1,13 @@
 #include "notifier/TNVKNotifyF.h"
 
 #include "common/dialogs/Dialogs.h"
+#include "common/dialogs/EventBoundary.h"
 #include "common/exchange/PhoneListWriter.h"
 #include "common/exchange/RecordFileWriter.h"
 #include "common/settings/DialogFolders.h"
 #include "common/settings/PathHelpers.h"
 #include "common/settings/TAppSettings.h"
+#include "notifier/FaceButton.h"
 #include "notifier/NotifierLog.h"
 #include "notifier/ReminderPage.h"
 #include "notifier/TFormPlacement.h"
@@ -14,13 +16,13 @@
 #include "platform/Launcher.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextBrowser>
@@ -30,6 +32,7 @@ namespace {
 
 constexpr int kClientWidth = 405;
 constexpr int kClientHeight = 466;
+const QMargins kPageMargins(9, 10, 1, 1);
 constexpr int kBarHeight = 65;
 constexpr int kGap = 12;
 const QSize kFaceSize(77, 28);
@@ -81,7 +84,7 @@ QList<PhoneEntry> phoneEntries(const QList<tlistiteminfo>& items)
 
 } // namespace
 
-TNVKNotifyF::TNVKNotifyF(TAppSettings& settings, QWidget* parent) : QWidget(parent), FSettings(settings)
+TNVKNotifyF::TNVKNotifyF(TAppSettings& settings, QWidget* parent) : QWidget(parent), m_settings(settings)
 {
     setWindowTitle(QStringLiteral("Brivano2016-提醒"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -92,58 +95,79 @@ TNVKNotifyF::TNVKNotifyF(TAppSettings& settings, QWidget* parent) : QWidget(pare
     QFont songti(QStringLiteral("宋体"));
     songti.setPixelSize(15);
     setFont(songti);
+
+    m_pageBrowser = new QTextBrowser(this);
+    m_pageBrowser->setObjectName(QStringLiteral("pageBrowser"));
+    m_pageBrowser->setOpenLinks(false);
+    m_pageBrowser->verticalScrollBar()->setStyleSheet(kPageScrollBarStyle);
+    m_pageBrowser->horizontalScrollBar()->setStyleSheet(kPageScrollBarStyle);
+    m_countdownTimer = new QTimer(this);
+    m_countdownTimer->setObjectName(QStringLiteral("countdownTimer"));
+    m_countdownTimer->setInterval(1000);
+    connect(m_countdownTimer, &QTimer::timeout, this, &TNVKNotifyF::onCountdownTick);
+
+    // The page keeps its design distances to the window's edges (9 left, 10 top, 1 right
+    // and 1 above the bar); the bar spans the whole width at the bottom.
+    auto* pageLayout = new QVBoxLayout;
+    pageLayout->setContentsMargins(kPageMargins);
+    pageLayout->addWidget(m_pageBrowser);
+    auto* windowLayout = new QVBoxLayout(this);
+    windowLayout->setContentsMargins(0, 0, 0, 0);
+    windowLayout->setSpacing(0);
+    windowLayout->addLayout(pageLayout, 1);
+    windowLayout->addWidget(buildButtonBar());
     resize(kClientWidth, kClientHeight);
 
-    Panel1 = new QWidget(this);
-    Panel1->setGeometry(9, 10, 395, 390);
-    WebBrowser1 = new QTextBrowser(Panel1);
-    WebBrowser1->setOpenLinks(false);
-    WebBrowser1->verticalScrollBar()->setStyleSheet(kPageScrollBarStyle);
-    WebBrowser1->horizontalScrollBar()->setStyleSheet(kPageScrollBarStyle);
-    Panel2 = new QWidget(this);
-    Panel2->setGeometry(0, kClientHeight - kBarHeight, kClientWidth, kBarHeight);
-    Panel2->setMouseTracking(true);
-    Panel2->installEventFilter(this);
-    Label1 = new QLabel(Panel2);
-    Label1->setAttribute(Qt::WA_TranslucentBackground);
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    QFont countdownFont = songti;
-    countdownFont.setPixelSize(kCountdownPixelSize); // fits the strip under the buttons
-    Label1->setFont(countdownFont);
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &TNVKNotifyF::Timer1Timer);
-
-    const auto face = [this](const QString& label, QSize size, bool hover) {
-        return new TFaceImage(label, size, hover, Panel2);
-    };
-    Image5 = face(QStringLiteral("关闭"), kFaceSize, false);
-    Image2 = face(QStringLiteral("关闭"), kFaceSize, true);
-    Image1 = face(QStringLiteral("保存"), kFaceSize, false);
-    Image4 = face(QStringLiteral("保存"), kFaceSize, true);
-    Image8 = face(QStringLiteral("输入密码"), kFaceSize, false);
-    Image7 = face(QStringLiteral("输入密码"), kFaceSize, true);
-    Image6 = face(QStringLiteral("管理"), kFaceSize, false);
-    Image3 = face(QStringLiteral("管理"), kFaceSize, true);
-    Image9 = face(QStringLiteral("导出电话号码"), kPhoneFaceSize, false);
-    Image10 = face(QStringLiteral("导出电话号码"), kPhoneFaceSize, true);
-    for (TFaceImage* hover : {Image2, Image4, Image7, Image3, Image10}) {
-        hover->hide();
-        hover->raise();
-        connect(hover, &TFaceImage::mouseMoved, this, &TNVKNotifyF::Panel2MouseMove);
-    }
-    const QList<FacePair> pairs = {
-        {Image5, Image2}, {Image1, Image4}, {Image8, Image7}, {Image6, Image3}, {Image9, Image10}};
-    for (const FacePair& pair : pairs)
-        connect(pair.normal, &TFaceImage::mouseMoved, pair.hover, &QWidget::show);
-    connect(Image2, &TFaceImage::clicked, this, &TNVKNotifyF::Image2Click);
-    connect(Image3, &TFaceImage::clicked, this, &TNVKNotifyF::Image3Click);
-    connect(Image4, &TFaceImage::clicked, this, &TNVKNotifyF::Image4Click);
-    connect(Image7, &TFaceImage::clicked, this, &TNVKNotifyF::Image7Click);
-    connect(Image10, &TFaceImage::clicked, this, &TNVKNotifyF::Image10Click);
-
-    FStartManager = [] { return Launcher::startDetached(ProgramFolder() + QStringLiteral("/BrivdeskP")); };
+    m_startManager = [] { return Launcher::startDetached(ProgramFolder() + QStringLiteral("/BrivdeskP")); };
     FormCreate();
+}
+
+QWidget* TNVKNotifyF::buildButtonBar()
+{
+    m_buttonBar = new QWidget(this);
+    m_buttonBar->setObjectName(QStringLiteral("buttonBar"));
+    m_buttonBar->setFixedHeight(kBarHeight);
+
+    const auto button = [this](const QString& label, QSize size, const char* name,
+                               void (TNVKNotifyF::*command)()) {
+        auto* b = new FaceButton(label, size, m_buttonBar);
+        b->setObjectName(QLatin1String(name));
+        connect(b, &QToolButton::clicked, this, command);
+        return b;
+    };
+    m_phoneExportButton = button(QStringLiteral("导出电话号码"), kPhoneFaceSize, "phoneExportButton",
+                                 &TNVKNotifyF::exportPhoneNumbers);
+    m_managerButton = button(QStringLiteral("管理"), kFaceSize, "managerButton", &TNVKNotifyF::startManager);
+    m_saveButton = button(QStringLiteral("保存"), kFaceSize, "saveButton", &TNVKNotifyF::saveShownRecords);
+    m_passwordButton =
+        button(QStringLiteral("输入密码"), kFaceSize, "passwordButton", &TNVKNotifyF::enterPassword);
+    m_closeButton = button(QStringLiteral("关闭"), kFaceSize, "closeButton", &TNVKNotifyF::closeReminder);
+
+    m_countdownLabel = new QLabel(m_buttonBar);
+    m_countdownLabel->setObjectName(QStringLiteral("countdownLabel"));
+    m_countdownLabel->setAttribute(Qt::WA_TranslucentBackground);
+    m_countdownLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QFont countdownFont = font();
+    countdownFont.setPixelSize(kCountdownPixelSize); // fits the strip under the buttons
+    m_countdownLabel->setFont(countdownFont);
+
+    // Right to left with 12-pixel gaps, the buttons vertically centred in the bar (whole-
+    // number division). The save and password buttons share one place: only one of them
+    // is ever shown, and a hidden widget takes no room in a layout. The countdown has no
+    // room beside the buttons, so it takes the strip under the leftmost one.
+    const int top = (kBarHeight - kFaceSize.height()) / 2;
+    auto* phoneColumn = new QVBoxLayout;
+    phoneColumn->setSpacing(0);
+    phoneColumn->addWidget(m_phoneExportButton, 0, Qt::AlignTop);
+    phoneColumn->addWidget(m_countdownLabel, 1);
+    auto* bar = new QHBoxLayout(m_buttonBar);
+    bar->setContentsMargins(0, top, kGap, 0);
+    bar->setSpacing(kGap);
+    bar->addStretch(1);
+    bar->addLayout(phoneColumn);
+    for (FaceButton* b : {m_managerButton, m_saveButton, m_passwordButton, m_closeButton})
+        bar->addWidget(b, 0, Qt::AlignTop);
+    return m_buttonBar;
 }
 
 TNVKNotifyF::~TNVKNotifyF()
@@ -158,14 +182,13 @@ void TNVKNotifyF::FormCreate()
     FLists.reset();
     FDatasource.reset();
     FCount = 0;
-    if (FSettings.DelayShowNotify) {
-        Label1->setText(countdownText(10 - FCount));
-        Timer1->start();
+    if (m_settings.DelayShowNotify) {
+        m_countdownLabel->setText(countdownText(10 - FCount));
+        m_countdownTimer->start();
     } else {
-        Label1->hide();
-        Timer1->stop();
+        m_countdownLabel->hide();
+        m_countdownTimer->stop();
     }
-    layoutButtons();
     setPswCookie(FPswCookie);
     restorePlacement();
     NotifierLog::info("TNVKNotifyF.FormCreate finished");
@@ -178,70 +201,25 @@ void TNVKNotifyF::restorePlacement()
         move(screen->availableGeometry().center() - rect().center());
     const std::optional<QRect> stored =
         TFormPlacement(QStringLiteral("brvposntyf"), QStringLiteral("brvpos")).read();
-    if (!stored)
-        return;
-    resize(stored->size());
-    if (QGuiApplication::screenAt(stored->center()))
-        move(stored->topLeft());
+    if (stored) {
+        resize(stored->size());
+        if (QGuiApplication::screenAt(stored->center()))
+            move(stored->topLeft());
+    }
 }
 
 void TNVKNotifyF::setPswCookie(bool cookie)
 {
     FPswCookie = cookie;
-    Image1->setVisible(cookie);
-    Image8->setVisible(!cookie);
-    if (cookie)
-        Image7->hide();
-    else
-        Image4->hide();
-}
-
-void TNVKNotifyF::layoutButtons()
-{
-    // Right to left with 12-pixel gaps, all at the close button's height; each hover face
-    // lies exactly on its normal face.
-    const int top = (Panel2->height() - kFaceSize.height()) / 2;
-    const int closeLeft = Panel2->width() - kFaceSize.width() - kGap;
-    const int saveLeft = closeLeft - kGap - kFaceSize.width();
-    const int managerLeft = saveLeft - kGap - kFaceSize.width();
-    const int phoneLeft = managerLeft - kGap - kPhoneFaceSize.width();
-    const QList<std::pair<FacePair, int>> places = {{{Image5, Image2}, closeLeft},
-                                                    {{Image1, Image4}, saveLeft},
-                                                    {{Image8, Image7}, saveLeft},
-                                                    {{Image6, Image3}, managerLeft},
-                                                    {{Image9, Image10}, phoneLeft}};
-    for (const auto& [pair, left] : places) {
-        pair.normal->move(left, top);
-        pair.hover->move(left, top);
-    }
-    placeCountdown();
-}
-
-void TNVKNotifyF::placeCountdown()
-{
-    // In the strip under the buttons, starting under the leftmost one: the bar has no room
-    // beside them, and at its old place the label lay behind the phone-number button.
-    const int top = (Panel2->height() - kFaceSize.height()) / 2 + kFaceSize.height();
-    const int left = Image9->x();
-    Label1->setGeometry(left, top, qMax(Label1->sizeHint().width(), 1), Panel2->height() - top);
-}
-
-void TNVKNotifyF::resizeEvent(QResizeEvent* event)
-{
-    // Panel1 keeps its distance to all four sides, the button bar sits at the bottom and
-    // the buttons keep theirs to its right edge.
-    Panel1->setGeometry(9, 10, width() - 9 - (kClientWidth - 404), height() - 10 - (kClientHeight - 400));
-    WebBrowser1->setGeometry(Panel1->rect());
-    Panel2->setGeometry(0, height() - kBarHeight, width(), kBarHeight);
-    layoutButtons();
-    QWidget::resizeEvent(event);
+    m_saveButton->setVisible(cookie);
+    m_passwordButton->setVisible(!cookie);
 }
 
 void TNVKNotifyF::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (ffirstshow)
-        FormShow();
+        RunAtEventBoundary([this] { FormShow(); }, this);
 }
 
 void TNVKNotifyF::FormShow()
@@ -249,14 +227,18 @@ void TNVKNotifyF::FormShow()
     ffirstshow = false;
     raise();
     activateWindow();
-    SetTable(FStartupRows);
+    SetTable(m_startupRows);
 }
 
 void TNVKNotifyF::closeEvent(QCloseEvent* event)
 {
-    const QRect placement(pos(), size());
-    if (!TFormPlacement(QStringLiteral("brvposntyf"), QStringLiteral("brvpos")).write(placement))
-        NotifierLog::error("TNVKNotifyF: window placement not saved");
+    RunAtEventBoundary(
+        [this] {
+            const QRect placement(pos(), size());
+            if (!TFormPlacement(QStringLiteral("brvposntyf"), QStringLiteral("brvpos")).write(placement))
+                NotifierLog::error("TNVKNotifyF: window placement not saved");
+        },
+        this);
     QWidget::closeEvent(event);
 }
 
@@ -264,60 +246,34 @@ void TNVKNotifyF::keyPressEvent(QKeyEvent* event)
 {
     // Escape closes the window as the close button does, countdown included.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        Image2Click();
+        closeReminder();
         return;
     }
     QWidget::keyPressEvent(event);
 }
 
-bool TNVKNotifyF::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == Panel2) {
-        if (event->type() == QEvent::MouseMove)
-            Panel2MouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
-        else if (event->type() == QEvent::Leave)
-            Panel2MouseMove(QPoint(-1, -1));
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-QList<TNVKNotifyF::FacePair> TNVKNotifyF::visiblePairs() const
-{
-    return {{Image9, Image10},
-            {Image5, Image2},
-            {Image6, Image3},
-            FPswCookie ? FacePair{Image1, Image4} : FacePair{Image8, Image7}};
-}
-
-void TNVKNotifyF::Panel2MouseMove(QPoint pos)
-{
-    for (const FacePair& pair : visiblePairs()) {
-        const QRect r = pair.hover->geometry();
-        const bool under = r.left() <= pos.x() && pos.x() < r.left() + r.width() && r.top() <= pos.y() &&
-                           pos.y() <= r.top() + r.height();
-        pair.hover->setVisible(under);
-    }
-}
-
 void TNVKNotifyF::stopCountdown()
 {
-    Timer1->stop();
-    Label1->hide();
+    m_countdownTimer->stop();
+    m_countdownLabel->hide();
 }
 
-void TNVKNotifyF::Timer1Timer()
+void TNVKNotifyF::onCountdownTick()
 {
-    NotifierLog::info("timer check.");
-    ++FCount;
-    if (FCount > 9) {
-        // A password prompt still open ends as if cancelled, then the window closes.
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            dialog->reject();
-        Timer1->stop();
-        close();
-    }
-    Label1->setText(countdownText(10 - FCount));
-    placeCountdown();
+    RunAtEventBoundary(
+        [this] {
+            NotifierLog::info("timer check.");
+            ++FCount;
+            if (FCount > 9) {
+                // A password prompt still open ends as if cancelled, then the window closes.
+                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                    dialog->reject();
+                m_countdownTimer->stop();
+                close();
+            }
+            m_countdownLabel->setText(countdownText(10 - FCount));
+        },
+        this);
 }
 
 void TNVKNotifyF::SetTable(const QList<BirthdayRow>& rows)
@@ -346,8 +302,8 @@ void TNVKNotifyF::showPage(const QByteArray& page)
     QString reason;
     if (!ReminderPage::write(path, page, &reason)) {
         NotifierLog::error("reminder page not written: %s", reason.toUtf8().constData());
-        WebBrowser1->clear();
-        FPageHtml.clear();
+        m_pageBrowser->clear();
+        m_pageHtml.clear();
         Dialogs::instance().message(Dialogs::Kind::Error, ReminderPage::writeErrorText(path, reason),
                                     QString(), this);
         return;
@@ -355,46 +311,51 @@ void TNVKNotifyF::showPage(const QByteArray& page)
     // The browser shows the file as written, as a web browser opening it would.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        WebBrowser1->clear();
-        FPageHtml.clear();
+        m_pageBrowser->clear();
+        m_pageHtml.clear();
         Dialogs::instance().message(Dialogs::Kind::Error,
                                     ReminderPage::writeErrorText(path, file.errorString()), QString(), this);
         return;
     }
-    FPageHtml = Gbk::decode(file.readAll());
-    WebBrowser1->setHtml(FPageHtml);
+    m_pageHtml = Gbk::decode(file.readAll());
+    m_pageBrowser->setHtml(m_pageHtml);
 }
 
-void TNVKNotifyF::Image2Click()
+void TNVKNotifyF::closeReminder()
 {
     stopCountdown();
     close();
 }
 
-void TNVKNotifyF::Image3Click()
+void TNVKNotifyF::startManager()
 {
     stopCountdown();
-    if (FStartManager && !FStartManager())
-        NotifierLog::error("BrivdeskP could not be started");
+    RunAtEventBoundary(
+        [this] {
+            if (m_startManager && !m_startManager())
+                NotifierLog::error("BrivdeskP could not be started");
+        },
+        this);
     close();
 }
 
-void TNVKNotifyF::Image7Click()
+void TNVKNotifyF::enterPassword()
 {
-    QString typed;
-    if (!Dialogs::instance().password(QStringLiteral("请输入密码："), &typed, this))
-        return;
-    QList<BirthdayRow> rows;
-    if (!FUnlock || !FUnlock(typed, &rows))
-        return; // the opener has reported why; the page stays locked
-    setPswCookie(true);
-    if (!rows.isEmpty())
-        SetTable(rows);
-    else
-        FLists.emplace(); // unlocked with nobody due: empty lists, nothing behind the page
-    Image1->show();
-    Image8->hide();
-    Image7->hide();
+    RunAtEventBoundary(
+        [this] {
+            QString typed;
+            if (!Dialogs::instance().password(QStringLiteral("请输入密码："), &typed, this))
+                return;
+            QList<BirthdayRow> rows;
+            if (!m_unlock || !m_unlock(typed, &rows))
+                return; // the opener has reported why; the page stays locked
+            setPswCookie(true);
+            if (!rows.isEmpty())
+                SetTable(rows);
+            else
+                FLists.emplace(); // unlocked with nobody due: empty lists, nothing behind the page
+        },
+        this);
 }
 
 QString TNVKNotifyF::askTargetFile(const QString& filter, int filterIndex, const QString& proposed,
@@ -421,9 +382,14 @@ QString TNVKNotifyF::askTargetFile(const QString& filter, int filterIndex, const
     return path;
 }
 
-void TNVKNotifyF::Image4Click()
+void TNVKNotifyF::saveShownRecords()
 {
     stopCountdown();
+    RunAtEventBoundary([this] { saveRecordsToFile(); }, this);
+}
+
+void TNVKNotifyF::saveRecordsToFile()
+{
     if (!FDatasource || FDatasource->isEmpty()) {
         InfoMessage(QStringLiteral("当前没有可以保存的生日记录。"), this);
         return;
@@ -439,9 +405,14 @@ void TNVKNotifyF::Image4Click()
         InfoMessage(message, this);
 }
 
-void TNVKNotifyF::Image10Click()
+void TNVKNotifyF::exportPhoneNumbers()
 {
     stopCountdown();
+    RunAtEventBoundary([this] { writePhoneNumbersToFile(); }, this);
+}
+
+void TNVKNotifyF::writePhoneNumbersToFile()
+{
     if (!FPswCookie || !FLists) {
         // The numbers are details too: they wait for the password like the page does.
         InfoMessage(QStringLiteral("请先输入密码，才能导出电话号码。"), this);

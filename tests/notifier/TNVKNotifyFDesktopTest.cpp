@@ -1,4 +1,5 @@
 #include "QtTestMain.h"
+#include "ReminderWindowControls.h"
 #include "TestHome.h"
 #include "common/dialogs/Dialogs.h"
 #include "common/settings/TAppSettings.h"
@@ -101,28 +102,31 @@ private slots:
         w->show();
         w->resize(size);
         for (int tick = 0; tick < 2; ++tick) {
-            const QRect label = w->Label1->geometry();
-            QVERIFY(!w->Label1->isHidden());
-            QVERIFY2(w->Panel2->rect().contains(label), qPrintable(QStringLiteral("label %1,%2 %3x%4")
-                                                                       .arg(label.x())
-                                                                       .arg(label.y())
-                                                                       .arg(label.width())
-                                                                       .arg(label.height())));
-            for (const TFaceImage* face : {w->Image5, w->Image1, w->Image6, w->Image9})
-                QVERIFY2(!label.intersects(face->geometry()), qPrintable(face->label()));
-            const QFontMetrics metrics(w->Label1->font());
-            QVERIFY(label.width() >= metrics.horizontalAdvance(w->Label1->text()));
+            const QRect label = countdownLabel(w.get())->geometry();
+            QVERIFY(!countdownLabel(w.get())->isHidden());
+            QVERIFY2(control(w.get(), "buttonBar")->rect().contains(label),
+                     qPrintable(QStringLiteral("label %1,%2 %3x%4")
+                                    .arg(label.x())
+                                    .arg(label.y())
+                                    .arg(label.width())
+                                    .arg(label.height())));
+            for (const QToolButton* face :
+                 {button(w.get(), "closeButton"), button(w.get(), "saveButton"),
+                  button(w.get(), "managerButton"), button(w.get(), "phoneExportButton")})
+                QVERIFY2(!label.intersects(face->geometry()), qPrintable(face->text()));
+            const QFontMetrics metrics(countdownLabel(w.get())->font());
+            QVERIFY(label.width() >= metrics.horizontalAdvance(countdownLabel(w.get())->text()));
             QVERIFY(label.height() >= metrics.ascent());
-            w->Timer1Timer(); // "9秒后关闭" keeps its place too
+            w->onCountdownTick(); // "9秒后关闭" keeps its place too
         }
-        QCOMPARE(w->Label1->text(), QStringLiteral("8秒后关闭"));
+        QCOMPARE(countdownLabel(w.get())->text(), QStringLiteral("8秒后关闭"));
     }
 
     void scrollThumbFollowsThePage()
     {
         auto w = makeWindow(30);
         w->show();
-        QScrollBar* bar = w->WebBrowser1->verticalScrollBar();
+        QScrollBar* bar = pageBrowser(w.get())->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         // Rows just inside the arrows: the thumb's place at the top and at the end of the page.
         const int h = bar->height();
@@ -142,10 +146,10 @@ private slots:
     {
         auto w = makeWindow(2, true);
         w->show();
-        w->WebBrowser1->setFocus();
-        QTest::keyClick(w->WebBrowser1, Qt::Key_Escape);
+        pageBrowser(w.get())->setFocus();
+        QTest::keyClick(pageBrowser(w.get()), Qt::Key_Escape);
         QVERIFY(!w->isVisible());
-        QVERIFY(!w->Timer1->isActive());
+        QVERIFY(!countdownTimer(w.get())->isActive());
 
         auto again = makeWindow(2);
         again->show();
@@ -160,15 +164,15 @@ private slots:
         auto w = makeWindow();
         w->show();
 
-        w->Image4Click(); // cancelled: nothing is remembered
+        button(w.get(), "saveButton")->click(); // cancelled: nothing is remembered
         QCOMPARE(lastDialogFolder(), folder(QStringLiteral("Documents")));
-        w->Image10Click();
+        button(w.get(), "phoneExportButton")->click();
         QCOMPARE(lastDialogFolder(), folder(QStringLiteral("Documents")));
 
         m_dialogs->chooseFile(folder(QStringLiteral("out/list.csv")), 2);
-        w->Image4Click();
+        button(w.get(), "saveButton")->click();
         QVERIFY(QFile::exists(folder(QStringLiteral("out/list.csv"))));
-        w->Image10Click(); // the phone numbers follow the records' folder
+        button(w.get(), "phoneExportButton")->click(); // the phone numbers follow the records' folder
         QCOMPARE(lastDialogFolder(), folder(QStringLiteral("out")));
 
         // Kept in the settings hive for the next run.
@@ -178,12 +182,12 @@ private slots:
         w.reset();
         auto next = makeWindow();
         next->show();
-        next->Image4Click();
+        button(next.get(), "saveButton")->click();
         QCOMPARE(lastDialogFolder(), folder(QStringLiteral("out")));
 
         // A remembered folder that is gone no longer counts.
         QVERIFY(QDir(folder(QStringLiteral("out"))).removeRecursively());
-        next->Image4Click();
+        button(next.get(), "saveButton")->click();
         QCOMPARE(lastDialogFolder(), folder(QStringLiteral("Documents")));
     }
 
@@ -191,7 +195,7 @@ private slots:
     {
         auto w = makeWindow();
         w->show();
-        w->Image10Click();
+        button(w.get(), "phoneExportButton")->click();
         QCOMPARE(lastDialogFolder(), m_home->path());
         QVERIFY(lastDialogFolder() != QCoreApplication::applicationDirPath());
     }

@@ -1,21 +1,25 @@
 #include "notifier/TNVKNotifyF.h"
 
 #include "QtTestMain.h"
+#include "ReminderWindowControls.h"
 #include "TestHome.h"
 #include "common/dialogs/Dialogs.h"
 #include "common/settings/TAppSettings.h"
+#include "notifier/FaceButton.h"
 #include "notifier/ReminderPage.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolButton>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -84,69 +88,87 @@ private slots:
     void buttonsAreLaidOutRightToLeftWithTheirLabels()
     {
         auto w = makeWindow(true);
-        QCOMPARE(w->Panel2->height(), 65);
-        QCOMPARE(w->Panel2->width(), 405);
+        w->show();
+        QWidget* bar = control(w.get(), "buttonBar");
+        QCOMPARE(bar->height(), 65);
+        QCOMPARE(bar->width(), 405);
+        QCOMPARE(bar->mapTo(w.get(), QPoint(0, 0)).y(), 466 - 65);
         const struct
         {
-            TFaceImage* normal;
-            TFaceImage* hover;
+            const char* name;
+            bool unlocked; // the save and password buttons share a place, one at a time
             QPoint at;
             QSize size;
             const char* label;
         } faces[] = {
-            {w->Image5, w->Image2, {316, 18}, {77, 28}, "关闭"},
-            {w->Image1, w->Image4, {227, 18}, {77, 28}, "保存"},
-            {w->Image8, w->Image7, {227, 18}, {77, 28}, "输入密码"},
-            {w->Image6, w->Image3, {138, 18}, {77, 28}, "管理"},
-            {w->Image9, w->Image10, {18, 18}, {108, 28}, "导出电话号码"},
+            {"closeButton", true, {316, 18}, {77, 28}, "关闭"},
+            {"saveButton", true, {227, 18}, {77, 28}, "保存"},
+            {"managerButton", true, {138, 18}, {77, 28}, "管理"},
+            {"phoneExportButton", true, {18, 18}, {108, 28}, "导出电话号码"},
+            {"passwordButton", false, {227, 18}, {77, 28}, "输入密码"},
         };
         for (const auto& f : faces) {
-            QCOMPARE(f.normal->geometry(), QRect(f.at, f.size));
-            QCOMPARE(f.hover->geometry(), f.normal->geometry());
-            QCOMPARE(f.normal->label(), QString::fromUtf8(f.label));
-            QCOMPARE(f.hover->label(), f.normal->label());
-            QVERIFY(f.hover->pixmap().toImage() != f.normal->pixmap().toImage()); // the hover face differs
+            w->setPswCookie(f.unlocked);
+            QToolButton* b = button(w.get(), f.name);
+            QCOMPARE(b->parentWidget(), bar);
+            QTRY_COMPARE(b->geometry(), QRect(f.at, f.size));
+            QCOMPARE(b->text(), QString::fromUtf8(f.label));
         }
-        QVERIFY(!w->Image1->isHidden());
-        QVERIFY(w->Image8->isHidden());
+        w->setPswCookie(true);
+        QVERIFY(!button(w.get(), "saveButton")->isHidden());
+        QVERIFY(button(w.get(), "passwordButton")->isHidden());
         w->setPswCookie(false);
-        QVERIFY(w->Image1->isHidden());
-        QVERIFY(!w->Image8->isHidden());
+        QVERIFY(button(w.get(), "saveButton")->isHidden());
+        QVERIFY(!button(w.get(), "passwordButton")->isHidden());
     }
 
     void hoverFaceFollowsTheMouseOverTheBar()
     {
         auto w = makeWindow(true);
         w->show();
-        QMouseEvent over(QEvent::MouseMove, QPointF(320, 20), w->Panel2->mapToGlobal(QPointF(320, 20)),
-                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(w->Panel2, &over);
-        QVERIFY(!w->Image2->isHidden());
-        QVERIFY(w->Image3->isHidden());
-        QMouseEvent away(QEvent::MouseMove, QPointF(5, 5), w->Panel2->mapToGlobal(QPointF(5, 5)),
-                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(w->Panel2, &away);
-        QVERIFY(w->Image2->isHidden());
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QWidget* bar = control(w.get(), "buttonBar");
+        const char* const shown[] = {"closeButton", "saveButton", "managerButton", "phoneExportButton"};
+        QTest::mouseMove(bar, QPoint(5, 5));
+        QHash<QString, QImage> normal;
+        for (const char* name : shown)
+            normal.insert(QLatin1String(name), button(w.get(), name)->grab().toImage());
+        // Over each button in turn: it alone shows its hover face, which differs from its
+        // normal face; away from the buttons every one shows its normal face again.
+        for (const char* over : shown) {
+            QToolButton* target = button(w.get(), over);
+            QTest::mouseMove(bar, target->geometry().center());
+            for (const char* name : shown) {
+                const QImage now = button(w.get(), name)->grab().toImage();
+                if (qstrcmp(name, over) == 0) {
+                    QVERIFY2(now != normal.value(QLatin1String(name)), name);
+                    // The picture shown is the program's own drawing of the hover face.
+                    const QImage drawn =
+                        FaceButton::drawFace(target->text(), target->size(), true, bar->font()).toImage();
+                    QVERIFY2(now.convertToFormat(drawn.format()) == drawn, name);
+                } else {
+                    QVERIFY2(now == normal.value(QLatin1String(name)), name);
+                }
+            }
+            QTest::mouseMove(bar, QPoint(5, 5));
+            QVERIFY2(target->grab().toImage() == normal.value(QLatin1String(over)), over);
+        }
         // The password face only while locked: over its place an unlocked bar shows the save face.
-        QMouseEvent middle(QEvent::MouseMove, QPointF(230, 30), w->Panel2->mapToGlobal(QPointF(230, 30)),
-                           Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(w->Panel2, &middle);
-        QVERIFY(!w->Image4->isHidden());
-        QVERIFY(w->Image7->isHidden());
+        QCOMPARE(bar->childAt(230, 30), button(w.get(), "saveButton"));
     }
 
     void countdownClosesTheWindowAtTheTenthTick()
     {
         auto w = makeWindow(true, true);
         w->show();
-        QCOMPARE(w->Label1->text(), QStringLiteral("10秒后关闭"));
-        QVERIFY(w->Timer1->isActive());
+        QCOMPARE(countdownLabel(w.get())->text(), QStringLiteral("10秒后关闭"));
+        QVERIFY(countdownTimer(w.get())->isActive());
         for (int i = 1; i <= 9; ++i) {
-            w->Timer1Timer();
-            QCOMPARE(w->Label1->text(), QStringLiteral("%1秒后关闭").arg(10 - i));
+            w->onCountdownTick();
+            QCOMPARE(countdownLabel(w.get())->text(), QStringLiteral("%1秒后关闭").arg(10 - i));
             QVERIFY(w->isVisible());
         }
-        w->Timer1Timer();
+        w->onCountdownTick();
         QVERIFY(!w->isVisible());
     }
 
@@ -154,8 +176,8 @@ private slots:
     {
         auto w = makeWindow(true, false);
         w->show();
-        QVERIFY(w->Label1->isHidden());
-        QVERIFY(!w->Timer1->isActive());
+        QVERIFY(countdownLabel(w.get())->isHidden());
+        QVERIFY(!countdownTimer(w.get())->isActive());
     }
 
     void firstShowWritesAndShowsThePage()
@@ -167,8 +189,8 @@ private slots:
         QVERIFY(onDisk.contains(QStringLiteral("张三")));
         QVERIFY(onDisk.contains(QStringLiteral("李四")));
         QCOMPARE(w->pageHtml(), onDisk);
-        QVERIFY(w->WebBrowser1->toPlainText().contains(QStringLiteral("张三")));
-        QVERIFY(w->WebBrowser1->toPlainText().contains(QStringLiteral("最近生日榜")));
+        QVERIFY(pageBrowser(w.get())->toPlainText().contains(QStringLiteral("张三")));
+        QVERIFY(pageBrowser(w.get())->toPlainText().contains(QStringLiteral("最近生日榜")));
         w->hide();
         w->show(); // built once only
         QCOMPARE(w->lists()->ftoday_list.size(), 1);
@@ -186,29 +208,28 @@ private slots:
             return accept;
         });
         w->show();
-        QVERIFY(w->WebBrowser1->toPlainText().contains(QStringLiteral("请输入密码方可查阅详细信息")));
+        QVERIFY(pageBrowser(w.get())->toPlainText().contains(QStringLiteral("请输入密码方可查阅详细信息")));
         QVERIFY(!w->pageHtml().contains(QStringLiteral("张三")));
 
-        w->Image7Click(); // cancelled: nothing tried
+        button(w.get(), "passwordButton")->click(); // cancelled: nothing tried
         QVERIFY(tried.isEmpty());
         QCOMPARE(m_dialogs->calls().last().kind, Dialogs::Kind::Password);
         QCOMPARE(m_dialogs->calls().last().text, QStringLiteral("请输入密码："));
 
         m_dialogs->typePassword(QStringLiteral("wrong"));
-        w->Image7Click();
+        button(w.get(), "passwordButton")->click();
         QCOMPARE(tried, QList<QString>{QStringLiteral("wrong")});
         QVERIFY(!w->pswCookie());
         QVERIFY(!w->pageHtml().contains(QStringLiteral("张三")));
-        QVERIFY(!w->Image8->isHidden());
+        QVERIFY(!button(w.get(), "passwordButton")->isHidden());
 
         accept = true;
         m_dialogs->typePassword(QStringLiteral("right"));
-        w->Image7Click();
+        button(w.get(), "passwordButton")->click();
         QVERIFY(w->pswCookie());
         QVERIFY(w->pageHtml().contains(QStringLiteral("张三")));
-        QVERIFY(!w->Image1->isHidden());
-        QVERIFY(w->Image8->isHidden());
-        QVERIFY(w->Image7->isHidden());
+        QVERIFY(!button(w.get(), "saveButton")->isHidden());
+        QVERIFY(button(w.get(), "passwordButton")->isHidden());
     }
 
     void savingTheRecords_data()
@@ -230,9 +251,9 @@ private slots:
         auto w = makeWindow(true, true);
         w->show();
         m_dialogs->chooseFile(exportFolder() + QLatin1Char('/') + typed, filter);
-        w->Image4Click();
-        QVERIFY(!w->Timer1->isActive());
-        QVERIFY(w->Label1->isHidden());
+        button(w.get(), "saveButton")->click();
+        QVERIFY(!countdownTimer(w.get())->isActive());
+        QVERIFY(countdownLabel(w.get())->isHidden());
         QVERIFY(w->isVisible());
         const ScriptedDialogs::Call& dialog = m_dialogs->calls().at(m_dialogs->calls().size() - 2);
         QCOMPARE(dialog.kind, Dialogs::Kind::SaveFile);
@@ -258,7 +279,7 @@ private slots:
         old.close();
         m_dialogs->chooseFile(target, 1);
         m_dialogs->answer(Dialogs::Answer::No);
-        w->Image4Click();
+        button(w.get(), "saveButton")->click();
         QCOMPARE(m_dialogs->texts().last(),
                  QStringLiteral("你要指定的文件已经存在，可能包含有以前的记录，要覆盖它吗？"));
         QFile kept(target);
@@ -268,7 +289,7 @@ private slots:
 
         m_dialogs->chooseFile(target, 1);
         m_dialogs->answer(Dialogs::Answer::Yes);
-        w->Image4Click();
+        button(w.get(), "saveButton")->click();
         QVERIFY(readGbk(target).contains(QStringLiteral("张三")));
     }
 
@@ -278,11 +299,11 @@ private slots:
         w->setUnlockHandler([](const QString&, QList<BirthdayRow>*) { return true; }); // nobody due
         w->show();
         m_dialogs->typePassword(QStringLiteral("pw"));
-        w->Image7Click();
+        button(w.get(), "passwordButton")->click();
         QVERIFY(w->pswCookie());
         m_dialogs->clear();
         m_dialogs->chooseFile(exportFolder() + QStringLiteral("/x"), 1);
-        w->Image4Click();
+        button(w.get(), "saveButton")->click();
         QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("当前没有可以保存的生日记录。")});
         QVERIFY(QDir(exportFolder()).isEmpty());
     }
@@ -292,8 +313,8 @@ private slots:
         auto w = makeWindow(false, true);
         w->show();
         m_dialogs->chooseFile(exportFolder() + QStringLiteral("/numbers"), 1);
-        w->Image10Click();
-        QVERIFY(!w->Timer1->isActive());
+        button(w.get(), "phoneExportButton")->click();
+        QVERIFY(!countdownTimer(w.get())->isActive());
         QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("请先输入密码，才能导出电话号码。")});
         QVERIFY(QDir(exportFolder()).isEmpty());
     }
@@ -303,7 +324,7 @@ private slots:
         auto w = makeWindow(true);
         w->show();
         m_dialogs->chooseFile(exportFolder() + QStringLiteral("/numbers"), 1);
-        w->Image10Click();
+        button(w.get(), "phoneExportButton")->click();
         const ScriptedDialogs::Call& dialog = m_dialogs->calls().at(0);
         QCOMPARE(dialog.text,
                  QStringLiteral("电话号码TXT文件(*.txt)|*.txt|电话号码CSV(逗号分隔)文件(*.csv)|*.csv"));
@@ -326,8 +347,42 @@ private slots:
         QCOMPARE(m_dialogs->calls().size(), 1);
         QCOMPARE(m_dialogs->calls().first().kind, Dialogs::Kind::Error);
         QVERIFY(m_dialogs->texts().first().startsWith(QStringLiteral("无法写入提醒页面文件")));
-        QVERIFY(w->WebBrowser1->toPlainText().isEmpty());
+        QVERIFY(pageBrowser(w.get())->toPlainText().isEmpty());
         QVERIFY(w->isVisible());
+    }
+
+    // An error that escapes the core under a button is shown, and the event loop and the
+    // window go on: the unlock is the password button's reach into the database, the
+    // manager start the manager button's.
+    void anErrorUnderAButtonIsShownAndTheLoopGoesOn_data()
+    {
+        QTest::addColumn<QByteArray>("buttonName");
+        QTest::addColumn<bool>("windowStays");
+        QTest::newRow("password") << QByteArray("passwordButton") << true;
+        QTest::newRow("manager") << QByteArray("managerButton") << false;
+    }
+
+    void anErrorUnderAButtonIsShownAndTheLoopGoesOn()
+    {
+        QFETCH(QByteArray, buttonName);
+        QFETCH(bool, windowStays);
+        auto w = makeWindow(false);
+        w->setUnlockHandler([](const QString&, QList<BirthdayRow>*) -> bool {
+            throw std::runtime_error("database is locked");
+        });
+        w->setStartManagerHandler([]() -> bool { throw std::runtime_error("database is locked"); });
+        w->show();
+        m_dialogs->clear();
+        m_dialogs->typePassword(QStringLiteral("pw"));
+        QTimer::singleShot(0, button(w.get(), buttonName.constData()), &QToolButton::click);
+        QTRY_VERIFY(!m_dialogs->calls().isEmpty() && m_dialogs->calls().last().kind == Dialogs::Kind::Error);
+        QCOMPARE(m_dialogs->calls().last().text, QStringLiteral("database is locked"));
+        QCOMPARE(w->isVisible(), windowStays);
+        QVERIFY(!w->pswCookie());
+        QVERIFY(!w->pageHtml().contains(QStringLiteral("张三")));
+        bool loopWentOn = false;
+        QTimer::singleShot(0, [&] { loopWentOn = true; });
+        QTRY_VERIFY(loopWentOn);
     }
 
     void managerButtonStartsTheManagerAndCloses()
@@ -339,10 +394,10 @@ private slots:
             return true;
         });
         w->show();
-        w->Image3Click();
+        button(w.get(), "managerButton")->click();
         QCOMPARE(started, 1);
         QVERIFY(!w->isVisible());
-        QVERIFY(!w->Timer1->isActive());
+        QVERIFY(!countdownTimer(w.get())->isActive());
     }
 
     void placementIsKeptBetweenRuns()
@@ -352,12 +407,12 @@ private slots:
             w->show();
             w->resize(500, 520);
             w->move(40, 50);
-            w->Image2Click();
+            button(w.get(), "closeButton")->click();
         }
         auto again = makeWindow(true);
         QCOMPARE(again->size(), QSize(500, 520));
         again->show();
-        QCOMPARE(again->Image5->x(), 500 - 77 - 12);
+        QCOMPARE(button(again.get(), "closeButton")->x(), 500 - 77 - 12);
     }
 };
 
