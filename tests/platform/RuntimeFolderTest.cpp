@@ -45,9 +45,9 @@ TEST_F(RuntimeFolderTest, SessionFolderIsUsedAsItIs)
 
 TEST_F(RuntimeFolderTest, WithoutASessionFolderAPrivateOneUnderTheCacheIsMade)
 {
-    const mode_t saved = ::umask(0);
+    const mode_t savedMask = ::umask(0);
     const QString dir = Paths::runtimeDir();
-    ::umask(saved);
+    ::umask(savedMask);
     EXPECT_EQ(dir, fallback());
     EXPECT_FALSE(dir.startsWith(QLatin1String("/tmp/brivano-")));
     EXPECT_EQ(modeOf(dir), mode_t(0700));

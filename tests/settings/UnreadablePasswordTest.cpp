@@ -95,9 +95,9 @@ TEST_P(UnreadablePasswordTest, PasswordGivenAgainIsStoredWithAUsableKey)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, UnreadablePasswordTest, ::testing::ValuesIn(kDamages),
-                         [](const ::testing::TestParamInfo<KeyDamage>& info) {
+                         [](const ::testing::TestParamInfo<KeyDamage>& testCase) {
                              std::string name;
-                             for (const char* c = info.param.label; *c; ++c)
+                             for (const char* c = testCase.param.label; *c; ++c)
                                  name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
                              return name;
                          });
