@@ -1,5 +1,6 @@
 #include "manager/MultiSelectModel.h"
 
+#include "common/database/BirthdayRowReader.h"
 #include "common/database/TADOQuery.h"
 #include "manager/RecordTexts.h"
 
@@ -13,28 +14,27 @@ void MultiSelectModel::reload(TADOQuery& query, const std::vector<std::int64_t>&
     if (query.Active() && !query.IsEmpty()) {
         auto scrollEvent = std::exchange(query.AfterScroll, nullptr);
         const TADOQuery::TBookmark current = query.GetBookmark();
-        auto text = [&query](const char* f) { return query.FieldByName(QString::fromLatin1(f)).AsString(); };
-        auto cell = [&query](const char* f) { return query.FieldByName(QString::fromLatin1(f)); };
+        const BirthdayRowReader reader(query);
+        auto decimal = [](const std::optional<int>& v) { return v ? QString::number(*v) : QString(); };
         std::vector<Row> rows;
         rows.reserve(static_cast<size_t>(query.RecordCount()));
         for (query.First(); !query.Eof(); query.Next()) {
+            const BirthdayRow person = reader.read();
             Row r;
             r.bookmark = query.GetBookmark();
-            r.iid = query.FieldByName(QStringLiteral("IID")).AsLargeInt();
-            r.checked = query.FieldByName(QStringLiteral("multiselcheck")).AsBoolean();
-            r.name = text("FName");
-            r.year = text("BYear");
-            r.day = text("BDay");
-            const bool gregorian = cell("FGregorian").AsBoolean();
-            r.calendar = RecordTexts::calendarText(gregorian);
+            r.iid = person.iid;
+            r.checked = person.ticked;
+            r.name = person.name;
+            r.year = decimal(person.year);
+            r.day = decimal(person.day);
+            r.calendar = RecordTexts::calendarText(person.gregorian);
             // Month and age as the main grid draws them (a leap month as "闰4", the age
             // counted from this year), not the stored numbers.
-            if (!cell("BMonth").IsNull())
-                r.month = RecordTexts::monthText(cell("BMonth").AsInteger());
-            if (!cell("BYear").IsNull())
-                r.age =
-                    RecordTexts::ageText(cell("BYear").AsInteger(), gregorian, m_todayYear, m_todayLunarYear);
-            r.phone = text("TelNum1");
+            if (person.month)
+                r.month = RecordTexts::monthText(*person.month);
+            if (person.year)
+                r.age = RecordTexts::ageText(*person.year, person.gregorian, m_todayYear, m_todayLunarYear);
+            r.phone = person.telNum1;
             rows.push_back(std::move(r));
         }
         if (current >= 0)

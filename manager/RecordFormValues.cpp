@@ -1,6 +1,7 @@
 #include "manager/RecordFormValues.h"
 
 #include "common/database/TADOQuery.h"
+#include "common/records/BirthdayColumns.h"
 #include "common/services/Lunar.h"
 
 #include <QStringList>
@@ -45,35 +46,65 @@ bool BirthDateUsable(const RecordFormValues& values)
     return values.gregorian || !LunarOfDate(values.date).isNull();
 }
 
+RecordFormValues RecordFormValues::fromRow(const BirthdayRow& row)
+{
+    RecordFormValues v;
+    v.name = row.name;
+    v.phone = row.telNum1;
+    v.sex = row.email2;
+    v.card = row.cardNum;
+    v.points = row.accountValue;
+    v.note = row.caption;
+    v.gregorian = row.gregorian;
+    v.date = StoredBirthDate(row);
+    v.hasDate = v.date.isValid();
+    return v;
+}
+
+BirthdayRow RecordFormValues::toRow(const BirthdayRow& stored) const
+{
+    BirthdayRow row = stored;
+    row.name = name;
+    row.telNum1 = phone;
+    row.cardNum = card;
+    row.accountValue = points;
+    row.email2 = storedSex(sex);
+    row.caption = note;
+    if (hasDate && date.isValid() && gregorian) {
+        row.year = date.year();
+        row.month = date.month();
+        row.day = date.day();
+        row.gregorian = true;
+    } else if (hasDate && date.isValid()) {
+        const LunarDate lunar = LunarOfDate(date);
+        if (!lunar.isNull()) {
+            row.year = lunar.year;
+            row.month = lunar.leap == 1 ? -lunar.month : lunar.month;
+            row.day = lunar.day;
+            row.gregorian = false;
+        }
+    }
+    return row;
+}
+
 void FillRecordFromValues(TADOQuery& query, const RecordFormValues& values)
 {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    bool haveDate = values.hasDate && values.date.isValid();
-    if (haveDate && values.gregorian) {
-        year = values.date.year();
-        month = values.date.month();
-        day = values.date.day();
-    } else if (haveDate) {
-        const LunarDate lunar = LunarOfDate(values.date);
-        haveDate = !lunar.isNull();
-        year = lunar.year;
-        month = lunar.leap == 1 ? -lunar.month : lunar.month;
-        day = lunar.day;
+    using namespace BirthdayColumns;
+    const BirthdayRow row = values.toRow(BirthdayRow());
+    auto field = [&query](QLatin1StringView column) { return query.FieldByName(QString(column)); };
+    field(FName).SetAsString(row.name);
+    field(TelNum1).SetAsString(row.telNum1);
+    field(cardnum).SetAsString(row.cardNum);
+    field(accountvalue).SetAsString(row.accountValue);
+    field(EMail2).SetAsString(row.email2);
+    // toRow leaves the date of the row it starts from (none) when the form holds none.
+    if (row.year && row.month && row.day) {
+        field(BYear).SetAsInteger(*row.year);
+        field(BMonth).SetAsInteger(*row.month);
+        field(BDay).SetAsInteger(*row.day);
+        field(FGregorian).SetAsBoolean(row.gregorian);
     }
-    query.FieldByName(QStringLiteral("FName")).SetAsString(values.name);
-    query.FieldByName(QStringLiteral("TelNum1")).SetAsString(values.phone);
-    query.FieldByName(QStringLiteral("cardnum")).SetAsString(values.card);
-    query.FieldByName(QStringLiteral("accountvalue")).SetAsString(values.points);
-    query.FieldByName(QStringLiteral("EMail2")).SetAsString(storedSex(values.sex));
-    if (haveDate) {
-        query.FieldByName(QStringLiteral("BYear")).SetAsInteger(year);
-        query.FieldByName(QStringLiteral("BMonth")).SetAsInteger(month);
-        query.FieldByName(QStringLiteral("BDay")).SetAsInteger(day);
-        query.FieldByName(QStringLiteral("FGregorian")).SetAsBoolean(values.gregorian);
-    }
-    query.FieldByName(QStringLiteral("FCaption")).SetAsString(values.note);
+    field(FCaption).SetAsString(row.caption);
 }
 
 QDate StoredBirthDate(const StoredBirth& birth)
@@ -91,6 +122,12 @@ QDate StoredBirthDate(const StoredBirth& birth)
     if (month > 12 || birth.day < 1 || birth.day > 30)
         return QDate();
     return lunarBirthDate(birth.year, month, birth.day, birth.month < 0 ? 1 : 0);
+}
+
+QDate StoredBirthDate(const BirthdayRow& row)
+{
+    return StoredBirthDate(
+        StoredBirth{row.year.value_or(0), row.month.value_or(0), row.day.value_or(0), row.gregorian});
 }
 
 QStringList SexItems()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/records/BirthdayRow.h"
+
 #include <QDate>
 #include <QString>
 
@@ -21,6 +23,15 @@ struct RecordFormValues
     // and the user has not chosen another one.
     bool hasDate = false;
     QDate date; // the picker's Gregorian day
+
+    // What the form shows for a stored row: its birthday as the picker's day (no date when
+    // StoredBirthDate cannot show it), its sex as stored.
+    static RecordFormValues fromRow(const BirthdayRow& row);
+    // The stored row with the form's columns taken from the form: name, phone, card, points,
+    // sex ("男" or "女", else empty), note and, when the form holds a date that can be stored
+    // in its calendar, BYear, BMonth, BDay and FGregorian (a lunar birthday as its lunar
+    // year, month and day with a leap month negated).
+    BirthdayRow toRow(const BirthdayRow& stored) const;
 };
 
 // Whether the form holds a birthday that can be stored in the chosen calendar: the picker
@@ -29,14 +40,13 @@ struct RecordFormValues
 // than the form shows.
 bool BirthDateUsable(const RecordFormValues& values);
 
-// Copies the values into the current row of the query, which the caller has put into edit
-// or insert state; does not post. A lunar birthday is stored as its lunar year, month and
-// day with a leap month negated. Without a date the stored BYear, BMonth, BDay and
-// FGregorian are left as they are, so a record that could not be shown never receives a
-// date it did not have.
+// Copies the values (RecordFormValues::toRow) into the current row of the query, which the
+// caller has put into edit or insert state; does not post. Without a date the stored BYear,
+// BMonth, BDay and FGregorian are left as they are, so a record that could not be shown
+// never receives a date it did not have.
 void FillRecordFromValues(TADOQuery& query, const RecordFormValues& values);
 
-// The stored birth fields of a record.
+// The stored birth fields of a record (null fields as 0).
 struct StoredBirth
 {
     int year = 0;
@@ -50,6 +60,7 @@ struct StoredBirth
 // cover). A lunar day that does not exist in its year (the 30th of a 29-day month) moves
 // to the first later year, up to 2100, in which it exists.
 QDate StoredBirthDate(const StoredBirth& birth);
+QDate StoredBirthDate(const BirthdayRow& row);
 
 // The sex item a stored EMail2 selects: the index of the item with exactly that text in
 // SexItems(), else -1 (no selection).

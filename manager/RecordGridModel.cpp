@@ -1,5 +1,6 @@
 #include "manager/RecordGridModel.h"
 
+#include "common/database/BirthdayRowReader.h"
 #include "common/database/TADOQuery.h"
 #include "manager/RecordTexts.h"
 
@@ -25,34 +26,12 @@ void RecordGridModel::setToday(int gregorianYear, int lunarYear)
         emit dataChanged(index(0, ColAge), index(rowCount() - 1, ColAge));
 }
 
-RecordGridModel::FieldIndexes RecordGridModel::fieldIndexes(TADOQuery& query)
+RecordGridModel::Row RecordGridModel::readRow(TADOQuery& query, const BirthdayRowReader& reader)
 {
-    return {query.FieldIndex(QStringLiteral("FName")),        query.FieldIndex(QStringLiteral("TelNum1")),
-            query.FieldIndex(QStringLiteral("accountvalue")), query.FieldIndex(QStringLiteral("cardnum")),
-            query.FieldIndex(QStringLiteral("BYear")),        query.FieldIndex(QStringLiteral("BMonth")),
-            query.FieldIndex(QStringLiteral("BDay")),         query.FieldIndex(QStringLiteral("FGregorian"))};
-}
-
-RecordGridModel::Row RecordGridModel::readRow(TADOQuery& query, const FieldIndexes& f)
-{
-    auto text = [&query](int field) { return field < 0 ? QString() : query.Fields(field).AsString(); };
-    auto number = [&query](int field) {
-        if (field < 0)
-            return kNull;
-        const TField cell = query.Fields(field);
-        return cell.IsNull() ? kNull : cell.AsInteger();
-    };
     Row row;
     row.bookmark = query.GetBookmark();
-    row.name = text(f.name);
-    row.phone = text(f.phone);
-    row.points = text(f.points);
-    row.card = text(f.card);
-    row.year = number(f.year);
-    row.month = number(f.month);
-    row.day = number(f.day);
-    row.gregorian = f.gregorian >= 0 && query.Fields(f.gregorian).AsBoolean();
-    row.pointsValue = row.points.toLongLong(&row.pointsIsNumber);
+    row.person = reader.read();
+    row.pointsValue = row.person.accountValue.toLongLong(&row.pointsIsNumber);
     return row;
 }
 
@@ -70,10 +49,10 @@ bool RecordGridModel::reload(TADOQuery& query)
         // panel for every row, and the visible cursor goes back where it was.
         auto scrollEvent = std::exchange(query.AfterScroll, nullptr);
         const TADOQuery::TBookmark current = query.GetBookmark();
-        const FieldIndexes f = fieldIndexes(query);
+        const BirthdayRowReader reader(query);
         m_rows.reserve(static_cast<size_t>(query.RecordCount()));
         for (query.First(); !query.Eof(); query.Next())
-            m_rows.push_back(readRow(query, f));
+            m_rows.push_back(readRow(query, reader));
         if (current >= 0)
             query.GotoBookmark(current);
         query.AfterScroll = std::move(scrollEvent);
@@ -102,7 +81,7 @@ void RecordGridModel::refreshCurrentRow(TADOQuery& query)
 {
     if (!query.Active() || query.IsEmpty())
         return;
-    Row row = readRow(query, fieldIndexes(query));
+    Row row = readRow(query, BirthdayRowReader(query));
     const auto found = m_byBookmark.constFind(row.bookmark);
     if (found != m_byBookmark.constEnd()) {
         const int i = found.value();
@@ -175,13 +154,13 @@ const QString& RecordGridModel::textOf(const Row& row, int column) const
     static const QString empty;
     switch (column) {
     case ColName:
-        return row.name;
+        return row.person.name;
     case ColPhone:
-        return row.phone;
+        return row.person.telNum1;
     case ColPoints:
-        return row.points;
+        return row.person.accountValue;
     case ColCard:
-        return row.card;
+        return row.person.cardNum;
     default:
         return empty;
     }
@@ -201,13 +180,13 @@ int RecordGridModel::intOf(const Row& row, int column) const
 {
     switch (column) {
     case ColYear:
-        return row.year;
+        return row.person.year.value_or(kNull);
     case ColMonth:
-        return monthOrder(row.month);
+        return monthOrder(row.person.month.value_or(kNull));
     case ColDay:
-        return row.day;
+        return row.person.day.value_or(kNull);
     case ColCalendar:
-        return row.gregorian ? 1 : 0;
+        return row.person.gregorian ? 1 : 0;
     default:
         return 0;
     }
@@ -325,24 +304,25 @@ QString RecordGridModel::cellText(int row, int column) const
     const Row& r = m_rows[static_cast<size_t>(m_view[static_cast<size_t>(row)])];
     switch (column) {
     case ColName:
-        return r.name;
+        return r.person.name;
     case ColYear:
-        return intText(r.year);
+        return intText(r.person.year.value_or(kNull));
     case ColMonth:
-        return r.month == kNull ? QString() : RecordTexts::monthText(r.month);
+        return r.person.month ? RecordTexts::monthText(*r.person.month) : QString();
     case ColDay:
-        return intText(r.day);
+        return intText(r.person.day.value_or(kNull));
     case ColCalendar:
-        return RecordTexts::calendarText(r.gregorian);
+        return RecordTexts::calendarText(r.person.gregorian);
     case ColAge:
-        return r.year == kNull ? QString()
-                               : RecordTexts::ageText(r.year, r.gregorian, m_todayYear, m_todayLunarYear);
+        return r.person.year
+                   ? RecordTexts::ageText(*r.person.year, r.person.gregorian, m_todayYear, m_todayLunarYear)
+                   : QString();
     case ColPhone:
-        return r.phone;
+        return r.person.telNum1;
     case ColPoints:
-        return r.points;
+        return r.person.accountValue;
     case ColCard:
-        return r.card;
+        return r.person.cardNum;
     default:
         return QString();
     }

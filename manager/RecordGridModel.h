@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/records/BirthdayRow.h"
 #include "manager/RecordColumns.h"
 
 #include <QAbstractTableModel>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+class BirthdayRowReader;
 class TADOQuery;
 
 // The record grid's rows: a snapshot of the record query's result set, read once per
@@ -58,24 +60,12 @@ private:
     struct Row
     {
         std::int64_t bookmark = -1;
-        QString name;
-        QString phone;
-        QString points;
-        QString card;
-        int year = kNull;
-        int month = kNull;
-        int day = kNull;
-        qint64 pointsValue = 0; // points when they are a number
+        BirthdayRow person;
+        qint64 pointsValue = 0; // accountvalue when it is a number
         bool pointsIsNumber = false;
-        bool gregorian = false;
-    };
-    struct FieldIndexes
-    {
-        int name, phone, points, card, year, month, day, gregorian;
     };
 
-    static FieldIndexes fieldIndexes(TADOQuery& query);
-    static Row readRow(TADOQuery& query, const FieldIndexes& f);
+    static Row readRow(TADOQuery& query, const BirthdayRowReader& reader);
     static QString intText(int value);
     static int monthOrder(int storedMonth);
     const QString& textOf(const Row& row, int column) const;

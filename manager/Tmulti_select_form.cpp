@@ -1,6 +1,7 @@
 #include "manager/Tmulti_select_form.h"
 
 #include "common/database/EDatabaseError.h"
+#include "common/database/JetDialect.h"
 #include "common/database/RecordOperations.h"
 #include "common/database/TDM1.h"
 #include "common/dialogs/Dialogs.h"
@@ -68,7 +69,7 @@ void Tmulti_select_form::FormCreate()
 {
     try {
         UpdateField(m_dm, QStringLiteral("BirthDay"), QStringLiteral("multiselcheck"),
-                    QStringLiteral("FALSE"), QString());
+                    JetDialect::literal(false), QString());
         reopen();
     } catch (const EDatabaseError& e) {
         Dialogs::instance().message(Dialogs::Kind::Error, QStringLiteral("数据库操作失败：") + e.Message(),
@@ -123,7 +124,7 @@ void Tmulti_select_form::DBGrid1CellClick(const QModelIndex& index)
 void Tmulti_select_form::changeTicks(TickChange change)
 {
     const QString value =
-        change == TickChange::All ? QStringLiteral("TRUE") : QStringLiteral("NOT multiselcheck");
+        change == TickChange::All ? JetDialect::literal(true) : QStringLiteral("NOT multiselcheck");
     try {
         if (!m_filtertext.isEmpty()) {
             UpdateField(m_dm, QStringLiteral("BirthDay"), QStringLiteral("multiselcheck"), value,
@@ -171,7 +172,8 @@ void Tmulti_select_form::Button3Click()
                                 QString(), this) != Dialogs::Answer::Yes)
         return;
     try {
-        m_dm.TotalADOConnection.Execute(QStringLiteral("DELETE FROM BirthDay WHERE multiselcheck=TRUE"));
+        m_dm.TotalADOConnection.Execute(QStringLiteral("DELETE FROM BirthDay WHERE ") +
+                                        JetDialect::isTrueCondition(u"multiselcheck"));
         m_deleted = true;
         TADOQuery& q = m_dm.RecordQuery;
         if (q.Active()) {

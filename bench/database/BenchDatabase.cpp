@@ -230,11 +230,11 @@ void BM_FindPersonByName(benchmark::State& state)
     for (auto _ : state) {
         int found = 0;
         for (int i = 0; i < kLookups; ++i) {
-            other.name = QString::fromStdString(nameOf(i * 7 % kPeople));
-            other.Year = QStringLiteral("1");
+            other.FName = QString::fromStdString(nameOf(i * 7 % kPeople));
+            other.BYear = QStringLiteral("1");
             TPersonInfoRecord match;
             std::int64_t key = kNoKey;
-            found += FindPersonByName(dm, other.name, other, match, key) >= 0;
+            found += FindPersonByName(dm, other.FName, other, match, key) >= 0;
         }
         if (found != kLookups)
             state.SkipWithError("lookup failed");

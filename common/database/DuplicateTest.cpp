@@ -15,10 +15,10 @@ bool samePoints(const QString& a, const QString& b)
 
 int DuplicateTest(const TPersonInfoRecord& stored, const TPersonInfoRecord& incoming)
 {
-    const bool namesEqual = stored.name.trimmed() == incoming.name.trimmed();
-    const bool datesEqual = stored.Year == incoming.Year && stored.Month == incoming.Month &&
-                            stored.Day == incoming.Day && stored.Gregorian == incoming.Gregorian;
-    const QString phoneA = stored.telnum1.trimmed(), phoneB = incoming.telnum1.trimmed();
+    const bool namesEqual = stored.FName.trimmed() == incoming.FName.trimmed();
+    const bool datesEqual = stored.BYear == incoming.BYear && stored.BMonth == incoming.BMonth &&
+                            stored.BDay == incoming.BDay && stored.FGregorian == incoming.FGregorian;
+    const QString phoneA = stored.TelNum1.trimmed(), phoneB = incoming.TelNum1.trimmed();
     const bool phonesBothEmpty = phoneA.isEmpty() && phoneB.isEmpty();
     const bool phonesEqual = !phonesBothEmpty && phoneA == phoneB;
     const bool cardsBothEmpty = stored.cardnum.trimmed().isEmpty() && incoming.cardnum.trimmed().isEmpty();
@@ -30,9 +30,9 @@ int DuplicateTest(const TPersonInfoRecord& stored, const TPersonInfoRecord& inco
         return 0;
     const bool identical = namesEqual && datesEqual && (phonesEqual || phonesBothEmpty) &&
                            (cardsEqual || cardsBothEmpty) &&
-                           stored.Captiona.trimmed() == incoming.Captiona.trimmed() &&
+                           stored.FCaption.trimmed() == incoming.FCaption.trimmed() &&
                            stored.TelNum2.trimmed() == incoming.TelNum2.trimmed() &&
-                           stored.email2.trimmed() == incoming.email2.trimmed() &&
+                           stored.EMail2.trimmed() == incoming.EMail2.trimmed() &&
                            samePoints(stored.accountvalue, incoming.accountvalue);
     return identical ? 1 : 2;
 }

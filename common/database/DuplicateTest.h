@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/database/TPersonInfoRecord.h"
+#include "common/records/TPersonInfoRecord.h"
 
 // Compares a stored person with a new one: 1 = the same person with the same values,
 // 2 = the same person with other values, 0 = another person.

@@ -1,7 +1,5 @@
 #include "common/database/JetDialect.h"
 
-#include <QRegularExpression>
-
 namespace JetDialect {
 
 bool isTrueText(const QString& text)
@@ -44,40 +42,27 @@ qsizetype copyQuoted(const QString& sql, qsizetype i, QString& out)
     return i;
 }
 
-// A comparison "name = TRUE" becomes a test against 0, so that both -1 and 1 count.
-void appendBoolean(QString& out, bool value)
-{
-    static const QRegularExpression comparison(QStringLiteral("([A-Za-z_][A-Za-z0-9_.]*)\\s*(=|<>|!=)\\s*$"));
-    static const QRegularExpression assignment(QStringLiteral("(\\bSET|,)\\s*$"),
-                                               QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = comparison.match(out);
-    // "SET x=TRUE" and ", x=TRUE" in a SET list assign; everything else compares.
-    if (m.hasMatch() && !assignment.match(QStringView(out).left(m.capturedStart(0))).hasMatch()) {
-        const bool equal = m.captured(2) == QLatin1String("=");
-        const bool wantsTrue = equal == value;
-        out.truncate(m.capturedStart(0));
-        out += QLatin1Char('(') + m.captured(1) + (wantsTrue ? QLatin1String("<>0") : QLatin1String("=0")) +
-               QLatin1Char(')');
-        return;
-    }
-    out += value ? QLatin1String("-1") : QLatin1String("0");
-}
-
 } // namespace
 
-QString toSqlite(const QString& sql)
+QString literal(bool value)
 {
-    if (!sql.contains(QLatin1String("TRUE"), Qt::CaseInsensitive) &&
-        !sql.contains(QLatin1String("FALSE"), Qt::CaseInsensitive))
-        return sql;
-    QString out;
-    out.reserve(sql.size() + 8);
+    return value ? QStringLiteral("-1") : QStringLiteral("0");
+}
+
+QString isTrueCondition(QStringView column)
+{
+    return QStringLiteral("(\"") + column.toString() + QStringLiteral("\"<>0)");
+}
+
+bool usesJetForms(const QString& sql)
+{
+    QString skipped;
     qsizetype i = 0;
     while (i < sql.size()) {
         const QChar c = sql[i];
         if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[') ||
             c == QLatin1Char('`')) {
-            i = copyQuoted(sql, i, out);
+            i = copyQuoted(sql, i, skipped);
             continue;
         }
         if (isWordChar(c)) {
@@ -85,19 +70,15 @@ QString toSqlite(const QString& sql)
             while (j < sql.size() && isWordChar(sql[j]))
                 ++j;
             const QStringView word = QStringView(sql).mid(i, j - i);
-            if (word.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
-                appendBoolean(out, true);
-            else if (word.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
-                appendBoolean(out, false);
-            else
-                out += word;
+            if (word.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ||
+                word.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
+                return true;
             i = j;
             continue;
         }
-        out += c;
         ++i;
     }
-    return out;
+    return false;
 }
 
 } // namespace JetDialect

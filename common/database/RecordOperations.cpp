@@ -1,5 +1,6 @@
 #include "common/database/RecordOperations.h"
 
+#include "common/database/BirthdayRowReader.h"
 #include "common/database/DuplicateTest.h"
 #include "common/database/EDatabaseError.h"
 #include "common/database/JetDialect.h"
@@ -28,26 +29,6 @@ qlonglong integerOf(const QString& text)
 QVariant number(const QString& text)
 {
     return QVariant::fromValue(integerOf(text));
-}
-
-TPersonInfoRecord recordOfRow(TADOQuery& q)
-{
-    TPersonInfoRecord r;
-    r.name = q.FieldByName(QStringLiteral("FName")).AsString();
-    r.Year = q.FieldByName(QStringLiteral("BYear")).AsString();
-    r.Month = q.FieldByName(QStringLiteral("BMonth")).AsString();
-    r.Day = q.FieldByName(QStringLiteral("BDay")).AsString();
-    r.Captiona = q.FieldByName(QStringLiteral("FCaption")).AsString();
-    r.telnum1 = q.FieldByName(QStringLiteral("TelNum1")).AsString();
-    r.TelNum2 = q.FieldByName(QStringLiteral("TelNum2")).AsString();
-    r.accountvalue = q.FieldByName(QStringLiteral("accountvalue")).AsString();
-    r.Gregorian = q.FieldByName(QStringLiteral("FGregorian")).AsBoolean();
-    r.EMail1 = q.FieldByName(QStringLiteral("EMail1")).AsString().trimmed();
-    r.email2 = q.FieldByName(QStringLiteral("EMail2")).AsString().trimmed();
-    if (r.email2 != QStringLiteral("男") && r.email2 != QStringLiteral("女"))
-        r.email2.clear();
-    r.cardnum = q.FieldByName(QStringLiteral("cardnum")).AsString().trimmed();
-    return r;
 }
 
 } // namespace
@@ -112,13 +93,15 @@ int FindPersonByName(TDM1& dm, const QString& name, const TPersonInfoRecord& oth
                 {{QStringLiteral("name"), name}}))
         return 0;
     ReleaseGuard release{q};
+    const BirthdayRowReader reader(q);
     for (q.First(); !q.Eof(); q.Next()) {
-        const TPersonInfoRecord row = recordOfRow(q);
+        const BirthdayRow stored = reader.read();
+        const TPersonInfoRecord row = TPersonInfoRecord::fromRow(stored);
         const int compared = DuplicateTest(row, other);
         if (compared == 0)
             continue;
         found = row;
-        foundKey = q.FieldByName(QStringLiteral("IID")).AsLargeInt();
+        foundKey = stored.iid;
         result = compared;
         if (compared == 1)
             break;
@@ -129,17 +112,17 @@ int FindPersonByName(TDM1& dm, const QString& name, const TPersonInfoRecord& oth
 bool InsertPerson(TDM1& dm, const TPersonInfoRecord& r)
 {
     const TParameters params = {
-        {QStringLiteral("FName"), r.name},
-        {QStringLiteral("BYear"), number(r.Year)},
-        {QStringLiteral("BMonth"), number(r.Month)},
-        {QStringLiteral("BDay"), number(r.Day)},
+        {QStringLiteral("FName"), r.FName},
+        {QStringLiteral("BYear"), number(r.BYear)},
+        {QStringLiteral("BMonth"), number(r.BMonth)},
+        {QStringLiteral("BDay"), number(r.BDay)},
         {QStringLiteral("FGregorian"),
-         QVariant::fromValue<qlonglong>(r.Gregorian ? JetDialect::kTrue : JetDialect::kFalse)},
-        {QStringLiteral("FCaption"), r.Captiona},
-        {QStringLiteral("TelNum1"), r.telnum1},
+         QVariant::fromValue<qlonglong>(r.FGregorian ? JetDialect::kTrue : JetDialect::kFalse)},
+        {QStringLiteral("FCaption"), r.FCaption},
+        {QStringLiteral("TelNum1"), r.TelNum1},
         {QStringLiteral("TelNum2"), r.TelNum2},
         {QStringLiteral("EMail1"), r.EMail1},
-        {QStringLiteral("EMail2"), r.email2},
+        {QStringLiteral("EMail2"), r.EMail2},
         {QStringLiteral("cardnum"), r.cardnum},
         {QStringLiteral("accountvalue"),
          number(r.accountvalue.isEmpty() ? QStringLiteral("0") : r.accountvalue)},
@@ -159,14 +142,14 @@ bool InsertPerson(TDM1& dm, const TPersonInfoRecord& r)
 bool UpdateFoundPerson(TDM1& dm, std::int64_t foundKey, const TPersonInfoRecord& r)
 {
     TParameters params = {
-        {QStringLiteral("BYear"), number(r.Year)},
-        {QStringLiteral("BMonth"), number(r.Month)},
-        {QStringLiteral("BDay"), number(r.Day)},
-        {QStringLiteral("FGregorian"), QVariant::fromValue<qlonglong>(r.Gregorian ? 1 : 0)},
-        {QStringLiteral("TelNum1"), r.telnum1},
+        {QStringLiteral("BYear"), number(r.BYear)},
+        {QStringLiteral("BMonth"), number(r.BMonth)},
+        {QStringLiteral("BDay"), number(r.BDay)},
+        {QStringLiteral("FGregorian"), QVariant::fromValue<qlonglong>(r.FGregorian ? 1 : 0)},
+        {QStringLiteral("TelNum1"), r.TelNum1},
         {QStringLiteral("TelNum2"), r.TelNum2},
         {QStringLiteral("EMail1"), r.EMail1},
-        {QStringLiteral("EMail2"), r.email2},
+        {QStringLiteral("EMail2"), r.EMail2},
         {QStringLiteral("cardnum"), r.cardnum},
     };
     QString sql =
@@ -177,7 +160,7 @@ bool UpdateFoundPerson(TDM1& dm, std::int64_t foundKey, const TPersonInfoRecord&
         params.append({QStringLiteral("accountvalue"), number(r.accountvalue)});
     }
     sql += QStringLiteral(",FCaption=:FCaption WHERE IID=:IID");
-    params.append({QStringLiteral("FCaption"), r.Captiona});
+    params.append({QStringLiteral("FCaption"), r.FCaption});
     params.append({QStringLiteral("IID"), QVariant::fromValue<qlonglong>(foundKey)});
     TADOQuery& q = dm.TempADOQuery;
     if (!RunSql(&q, sql, params))

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/database/TADOConnection.h"
-#include "common/database/TPersonInfoRecord.h"
+#include "common/records/TPersonInfoRecord.h"
 
 #include <QString>
 #include <cstdint>

@@ -247,7 +247,7 @@ sqlite3_stmt* TADOConnection::Prepare(const QString& sql, const TParameters& par
 {
     if (!m_db)
         throw EDatabaseError(QStringLiteral("the connection is not open"), SQLITE_MISUSE);
-    const QByteArray text = JetDialect::toSqlite(sql).toUtf8();
+    const QByteArray text = sql.toUtf8();
     sqlite3_stmt* stmt = m_idle.take(text);
     if (!stmt) {
         const int rc =

@@ -446,7 +446,9 @@ bool TDM1::RepairDbPermissions()
                                         QFileDevice::WriteOwner | QFileDevice::ReadUser |
                                         QFileDevice::WriteUser);
     }
-    LoadDB(m_settings.psw, QString());
+    // Reached from button and action slots: an error of the reopening (backup, upgrade,
+    // settings) is shown here and never unwinds through them.
+    LoadDBShowingErrors(*this, m_settings.psw);
     return true;
 }
 

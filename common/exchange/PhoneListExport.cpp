@@ -1,5 +1,6 @@
 #include "common/exchange/PhoneListExport.h"
 
+#include "common/database/BirthdayRowReader.h"
 #include "common/database/EDatabaseError.h"
 #include "common/database/TDM1.h"
 #include "common/dialogs/Dialogs.h"
@@ -15,16 +16,12 @@ bool WritePhoneList(TDM1& dm, TADOQuery& query, const QString& fileName, QString
         return false;
     int rows = 0;
     try {
-        const int name = query.FieldIndex(QStringLiteral("FName"));
-        const int phone = query.FieldIndex(QStringLiteral("TelNum1"));
+        const BirthdayRowReader reader(query);
         query.First();
         rows = query.RecordCount();
         for (int i = 0; i < rows; ++i) {
-            PhoneEntry entry;
-            if (name >= 0)
-                entry.name = query.Fields(name).AsString();
-            if (phone >= 0 && !query.Fields(phone).IsNull())
-                entry.phone = query.Fields(phone).AsString();
+            const BirthdayRow person = reader.read();
+            const PhoneEntry entry{person.name, person.telNum1};
             if (!writer.add(entry))
                 break;
             query.Next();

@@ -3,7 +3,7 @@
 #include "common/database/EDatabaseError.h"
 #include "common/database/TDM1.h"
 #include "common/dialogs/Dialogs.h"
-#include "common/exchange/BirthdayRowReader.h"
+#include "common/database/BirthdayRowReader.h"
 #include "common/exchange/ExchangeTexts.h"
 #include "common/exchange/QueryScrollPause.h"
 #include "common/exchange/RecordFileWriter.h"

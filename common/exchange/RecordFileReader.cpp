@@ -125,24 +125,24 @@ void splitCsvDate(const QString& date, TPersonInfoRecord& record)
     QString month;
     QString day;
     if (separator.isNull()) {
-        record.Year = date.left(4);
+        record.BYear = date.left(4);
         month = date.mid(4, 2);
         day = date.mid(6, 2);
     } else {
         const QStringList parts = date.split(separator);
-        record.Year = parts.value(0);
+        record.BYear = parts.value(0);
         month = parts.value(1);
         day = parts.value(2);
     }
-    record.Month = csvNumber(month, true);
-    record.Day = csvNumber(day, false);
+    record.BMonth = csvNumber(month, true);
+    record.BDay = csvNumber(day, false);
 }
 
 bool isEmptyRecord(const TPersonInfoRecord& r)
 {
     auto zeroOrEmpty = [](const QString& s) { return s.isEmpty() || s == QStringLiteral("0"); };
-    return r.name.isEmpty() && r.Year.isEmpty() && r.telnum1.isEmpty() && r.Captiona.isEmpty() &&
-           zeroOrEmpty(r.Month) && zeroOrEmpty(r.Day);
+    return r.FName.isEmpty() && r.BYear.isEmpty() && r.TelNum1.isEmpty() && r.FCaption.isEmpty() &&
+           zeroOrEmpty(r.BMonth) && zeroOrEmpty(r.BDay);
 }
 
 } // namespace
@@ -303,23 +303,23 @@ void RecordFileReader::parseNtd(const QByteArray& line, TPersonInfoRecord& recor
 {
     const Fields f(line, RecordLineCodec::NtdSeparator);
     const bool decoded = m_version > 1;
-    record.name = decoded ? escapedText(f.at(0)) : text(f.at(0));
-    record.Year = text(f.at(1));
-    record.Month = text(f.at(2));
-    record.Day = text(f.at(3));
-    record.Captiona = decoded ? escapedText(f.at(4)) : text(f.at(4));
+    record.FName = decoded ? escapedText(f.at(0)) : text(f.at(0));
+    record.BYear = text(f.at(1));
+    record.BMonth = text(f.at(2));
+    record.BDay = text(f.at(3));
+    record.FCaption = decoded ? escapedText(f.at(4)) : text(f.at(4));
     if (m_version == 1 && f.at(5).isEmpty()) {
         record.accountvalue.clear();
         continueNote(record);
         return;
     }
-    record.Gregorian = containsTrue(f.at(5));
+    record.FGregorian = containsTrue(f.at(5));
     // The phone, e-mail, sex, card and points fields are written escaped by this program;
     // decoding them in the files that decode the name gives them back unchanged.
-    record.telnum1 = decoded ? escapedText(f.at(6)) : text(f.at(6));
+    record.TelNum1 = decoded ? escapedText(f.at(6)) : text(f.at(6));
     record.TelNum2 = escapedText(f.at(7));
     record.EMail1 = decoded ? escapedText(f.at(8)) : text(f.at(8));
-    record.email2 = decoded ? escapedText(f.at(9)) : text(f.at(9));
+    record.EMail2 = decoded ? escapedText(f.at(9)) : text(f.at(9));
     record.cardnum = decoded ? escapedText(f.at(10)) : text(f.at(10));
     record.accountvalue = decoded ? escapedText(f.at(11)) : text(f.at(11));
 }
@@ -331,7 +331,7 @@ bool RecordFileReader::continueNote(TPersonInfoRecord& record)
     // ends first ends the note.
     QByteArray line;
     qsizetype noteBytes = 0;
-    record.Gregorian = false;
+    record.FGregorian = false;
     while (readLine(line)) {
         const Fields f(line, RecordLineCodec::NtdSeparator);
         const QByteArrayView part = f.hasSeparator() ? f.at(0) : QByteArrayView(line);
@@ -340,9 +340,9 @@ bool RecordFileReader::continueNote(TPersonInfoRecord& record)
             m_failed = true;
             return false;
         }
-        record.Captiona += QStringLiteral("\r\n") + text(part);
+        record.FCaption += QStringLiteral("\r\n") + text(part);
         if (!f.at(1).isEmpty()) {
-            record.Gregorian = containsTrue(f.at(1));
+            record.FGregorian = containsTrue(f.at(1));
             return true;
         }
     }
@@ -352,14 +352,14 @@ bool RecordFileReader::continueNote(TPersonInfoRecord& record)
 void RecordFileReader::parseCsv(const QByteArray& line, TPersonInfoRecord& record)
 {
     const Fields f(line, RecordLineCodec::CsvSeparator);
-    record.name = escapedText(f.at(0));
+    record.FName = escapedText(f.at(0));
     splitCsvDate(text(f.at(1)), record);
-    record.Captiona = escapedText(f.at(2));
-    record.Gregorian = containsTrue(f.at(3));
-    record.telnum1 = escapedText(f.at(4));
+    record.FCaption = escapedText(f.at(2));
+    record.FGregorian = containsTrue(f.at(3));
+    record.TelNum1 = escapedText(f.at(4));
     record.TelNum2 = escapedText(f.at(5));
     record.EMail1 = escapedText(f.at(6));
-    record.email2 = escapedText(f.at(7));
+    record.EMail2 = escapedText(f.at(7));
     record.cardnum = escapedText(f.at(8));
     record.accountvalue = escapedText(f.at(9));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/database/TPersonInfoRecord.h"
+#include "common/records/TPersonInfoRecord.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/exchange/BirthdayRow.h"
+#include "common/records/BirthdayRow.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -242,6 +242,8 @@ TEST(BusyDatabase, BusyAfterThePasswordPromptIsAskedAboutNotReportedAsAnOpenErro
 
 INSTANTIATE_TEST_SUITE_P(Files, BusyDatabaseTest,
                          ::testing::Values(FileCase{"Plain", ""}, FileCase{"Encrypted", "店里 pw"}),
-                         [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.label; });
+                         [](const ::testing::TestParamInfo<FileCase>& testCase) {
+                             return testCase.param.label;
+                         });
 
 } // namespace

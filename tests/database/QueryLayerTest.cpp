@@ -14,36 +14,35 @@ namespace {
 
 struct JetCase
 {
-    const char* in;
-    const char* out;
+    const char* sql;
+    bool jet;
 };
 
-class JetDialectTest : public ::testing::TestWithParam<JetCase>
+class JetFormsTest : public ::testing::TestWithParam<JetCase>
 {
 };
 
-TEST_P(JetDialectTest, RewritesBooleanIdiomsOutsideQuotes)
+TEST_P(JetFormsTest, FindsBooleanWordsOutsideQuotes)
 {
-    EXPECT_EQ(JetDialect::toSqlite(QString::fromUtf8(GetParam().in)), QString::fromUtf8(GetParam().out));
+    EXPECT_EQ(JetDialect::usesJetForms(QString::fromUtf8(GetParam().sql)), GetParam().jet) << GetParam().sql;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Statements, JetDialectTest,
-    ::testing::Values(
-        JetCase{"DELETE FROM BirthDay WHERE multiselcheck=TRUE",
-                "DELETE FROM BirthDay WHERE (multiselcheck<>0)"},
-        JetCase{"select * from t where a = false", "select * from t where (a=0)"},
-        JetCase{"select * from t where a<>TRUE", "select * from t where (a=0)"},
-        JetCase{"select * from t where a<>FALSE and b=1", "select * from t where (a<>0) and b=1"},
-        JetCase{"Update BirthDay set multiselcheck=TRUE", "Update BirthDay set multiselcheck=-1"},
-        JetCase{"Update BirthDay set a=1, multiselcheck=FALSE where IID=3",
-                "Update BirthDay set a=1, multiselcheck=0 where IID=3"},
-        JetCase{"Update BirthDay set multiselcheck=TRUE where FGregorian=TRUE",
-                "Update BirthDay set multiselcheck=-1 where (FGregorian<>0)"},
-        JetCase{"select 'TRUE', \"FALSE\", [true] from t where TRUEX=1",
-                "select 'TRUE', \"FALSE\", [true] from t where TRUEX=1"},
-        JetCase{"select 'it''s TRUE' from t", "select 'it''s TRUE' from t"},
-        JetCase{"insert into t values(TRUE,FALSE)", "insert into t values(-1,0)"}));
+    Statements, JetFormsTest,
+    ::testing::Values(JetCase{"DELETE FROM BirthDay WHERE multiselcheck=TRUE", true},
+                      JetCase{"select * from t where a = false", true},
+                      JetCase{"Update BirthDay set a=1, multiselcheck=FALSE where IID=3", true},
+                      JetCase{"insert into t values(TRUE,FALSE)", true},
+                      JetCase{"DELETE FROM BirthDay WHERE (\"multiselcheck\"<>0)", false},
+                      JetCase{"select 'TRUE', \"FALSE\", [true] from t where TRUEX=1", false},
+                      JetCase{"select 'it''s TRUE' from t", false}));
+
+TEST(JetBooleanSql, LiteralsAndConditionAreTheStoredForms)
+{
+    EXPECT_EQ(JetDialect::literal(true), QStringLiteral("-1"));
+    EXPECT_EQ(JetDialect::literal(false), QStringLiteral("0"));
+    EXPECT_EQ(JetDialect::isTrueCondition(u"FGregorian"), QStringLiteral("(\"FGregorian\"<>0)"));
+}
 
 class QueryLayerTest : public ::testing::Test
 {
@@ -95,11 +94,13 @@ TEST_F(QueryLayerTest, ReadsRowsWithTypedFieldsAndJetBooleans)
 
 TEST_F(QueryLayerTest, BooleanComparisonsSelectBothStoredForms)
 {
-    query.SQL = QStringLiteral("select FName from BirthDay where FGregorian=TRUE order by FName");
+    query.SQL = QStringLiteral("select FName from BirthDay where ") +
+                JetDialect::isTrueCondition(u"FGregorian") + QStringLiteral(" order by FName");
     query.Open();
     ASSERT_EQ(query.RecordCount(), 2);
     EXPECT_EQ(query.FieldByName(QStringLiteral("FName")).AsString(), QStringLiteral("Anna"));
-    connection.Execute(QStringLiteral("Update BirthDay set FGregorian=TRUE where FName='Bob'"));
+    connection.Execute(QStringLiteral("Update BirthDay set FGregorian=") + JetDialect::literal(true) +
+                       QStringLiteral(" where FName='Bob'"));
     EXPECT_EQ(
         DbTestSupport::scalar(path, QStringLiteral("select FGregorian from BirthDay where FName='Bob'")),
         QStringLiteral("-1"));

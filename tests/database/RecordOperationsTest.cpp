@@ -5,6 +5,7 @@
 #include "TestHome.h"
 #include "common/database/DuplicateTest.h"
 #include "common/database/EDatabaseError.h"
+#include "common/database/JetDialect.h"
 #include "common/database/TDM1.h"
 #include "common/dialogs/Dialogs.h"
 #include "common/settings/PathHelpers.h"
@@ -20,14 +21,14 @@ TPersonInfoRecord person(const QString& name, const QString& phone = QString(),
                          const QString& year = QStringLiteral("1990"))
 {
     TPersonInfoRecord r;
-    r.name = name;
-    r.Year = year;
-    r.Month = QStringLiteral("-4");
-    r.Day = QStringLiteral("12");
-    r.Gregorian = false;
-    r.telnum1 = phone;
-    r.Captiona = QStringLiteral("note");
-    r.email2 = QStringLiteral("女");
+    r.FName = name;
+    r.BYear = year;
+    r.BMonth = QStringLiteral("-4");
+    r.BDay = QStringLiteral("12");
+    r.FGregorian = false;
+    r.TelNum1 = phone;
+    r.FCaption = QStringLiteral("note");
+    r.EMail2 = QStringLiteral("女");
     r.accountvalue = QStringLiteral("7");
     return r;
 }
@@ -82,8 +83,9 @@ TEST_F(RecordOperationsTest, UpdateFieldHandlesJetBooleansEitherWayStored)
             "select group_concat(multiselcheck) from (select multiselcheck from BirthDay order by IID)")),
         QStringLiteral("0,0,1"));
     ASSERT_TRUE(UpdateField(*dm, QStringLiteral("BirthDay"), QStringLiteral("multiselcheck"),
-                            QStringLiteral("TRUE"), QStringLiteral("FName='a'")));
-    dm->TotalADOConnection.Execute(QStringLiteral("DELETE FROM BirthDay WHERE multiselcheck=TRUE"));
+                            JetDialect::literal(true), QStringLiteral("FName='a'")));
+    dm->TotalADOConnection.Execute(QStringLiteral("DELETE FROM BirthDay WHERE ") +
+                                   JetDialect::isTrueCondition(u"multiselcheck"));
     // a holds -1 and c holds 1: both count as true.
     EXPECT_EQ(value(QStringLiteral("select group_concat(FName) from BirthDay")), QStringLiteral("b"));
     EXPECT_NE(dm->TempADOQuery.Tag, kQueryBusyTag);
@@ -102,7 +104,7 @@ TEST_F(RecordOperationsTest, AwkwardNamesAreStoredAndFoundExactly)
         std::int64_t key = kNoKey;
         EXPECT_EQ(FindPersonByName(*dm, name, person(name, QStringLiteral("138")), found, key), 1)
             << name.toStdString();
-        EXPECT_EQ(found.name, name);
+        EXPECT_EQ(found.FName, name);
         EXPECT_EQ(found, person(name, QStringLiteral("138")));
         EXPECT_NE(key, kNoKey);
     }
@@ -135,7 +137,7 @@ TEST_P(FindPersonTest, FirstIdenticalRowWinsElseTheLastSamePerson)
         if (phone == QLatin1String("other"))
             r = person(QStringLiteral("李"), QStringLiteral("150"), QStringLiteral("1950")); // another person
         else if (phone != QLatin1String("="))
-            r.telnum1 = phone; // same name and date, other phone: same person
+            r.TelNum1 = phone; // same name and date, other phone: same person
         ASSERT_TRUE(InsertPerson(*dm, r));
         keys << dm->TotalADOConnection.LastInsertId();
     }
@@ -164,10 +166,10 @@ TEST_F(RecordOperationsTest, UpdateChangesOnlyTheFoundRowAndKeepsPointsWhenEmpty
     TPersonInfoRecord found;
     std::int64_t key = kNoKey;
     TPersonInfoRecord incoming = person(QStringLiteral("王"), QStringLiteral("1"));
-    incoming.Captiona = QStringLiteral("新的备注 '引号'");
-    incoming.Gregorian = true;
+    incoming.FCaption = QStringLiteral("新的备注 '引号'");
+    incoming.FGregorian = true;
     incoming.accountvalue.clear();
-    ASSERT_EQ(FindPersonByName(*dm, incoming.name, incoming, found, key), 2);
+    ASSERT_EQ(FindPersonByName(*dm, incoming.FName, incoming, found, key), 2);
     ASSERT_TRUE(SavePerson(*dm, key, incoming, true));
     EXPECT_EQ(value(QStringLiteral("select FCaption from BirthDay where IID=%1").arg(key)),
               QStringLiteral("新的备注 '引号'"));
@@ -186,7 +188,7 @@ TEST_F(RecordOperationsTest, UpdateChangesOnlyTheFoundRowAndKeepsPointsWhenEmpty
 TEST_F(RecordOperationsTest, NonNumericDateFailsLikeARejectedStatementAndReopens)
 {
     TPersonInfoRecord r = person(QStringLiteral("x"));
-    r.Day = QStringLiteral("12th");
+    r.BDay = QStringLiteral("12th");
     EXPECT_THROW(InsertPerson(*dm, r), EDatabaseError);
     EXPECT_FALSE(SavePerson(*dm, kNoKey, r, false));
     EXPECT_TRUE(dm->TotalADOConnection.Connected());
@@ -242,49 +244,49 @@ INSTANTIATE_TEST_SUITE_P(
                       DupCase{"trimmed texts and 0 points",
                               with(kBase,
                                    [](TPersonInfoRecord& r) {
-                                       r.name = QStringLiteral(" Ann ");
+                                       r.FName = QStringLiteral(" Ann ");
                                        r.accountvalue = QStringLiteral("0");
-                                       r.Captiona = QStringLiteral("note ");
+                                       r.FCaption = QStringLiteral("note ");
                                    }),
                               with(kBase, [](TPersonInfoRecord& r) { r.accountvalue.clear(); }), 1},
                       DupCase{"EMail1 is not compared", kBase,
                               with(kBase, [](TPersonInfoRecord& r) { r.EMail1 = QStringLiteral("a@b"); }), 1},
                       DupCase{"other note", kBase,
-                              with(kBase, [](TPersonInfoRecord& r) { r.Captiona = QStringLiteral("x"); }), 2},
+                              with(kBase, [](TPersonInfoRecord& r) { r.FCaption = QStringLiteral("x"); }), 2},
                       DupCase{"other date, same phone", kBase,
-                              with(kBase, [](TPersonInfoRecord& r) { r.Day = QStringLiteral("13"); }), 2},
+                              with(kBase, [](TPersonInfoRecord& r) { r.BDay = QStringLiteral("13"); }), 2},
                       DupCase{"other date and phone", kBase,
                               with(kBase,
                                    [](TPersonInfoRecord& r) {
-                                       r.Day = QStringLiteral("13");
-                                       r.telnum1 = QStringLiteral("1");
+                                       r.BDay = QStringLiteral("13");
+                                       r.TelNum1 = QStringLiteral("1");
                                    }),
                               0},
                       DupCase{"other date, no phones, same card",
                               with(kBase,
                                    [](TPersonInfoRecord& r) {
-                                       r.telnum1.clear();
+                                       r.TelNum1.clear();
                                        r.cardnum = QStringLiteral("C1");
                                    }),
                               with(kBase,
                                    [](TPersonInfoRecord& r) {
-                                       r.telnum1.clear();
+                                       r.TelNum1.clear();
                                        r.cardnum = QStringLiteral("C1");
-                                       r.Year = QStringLiteral("1991");
+                                       r.BYear = QStringLiteral("1991");
                                    }),
                               2},
                       DupCase{"card compared untrimmed",
                               with(kBase, [](TPersonInfoRecord& r) { r.cardnum = QStringLiteral("C1 "); }),
                               with(kBase, [](TPersonInfoRecord& r) { r.cardnum = QStringLiteral("C1"); }), 2},
                       DupCase{"other calendar", kBase,
-                              with(kBase, [](TPersonInfoRecord& r) { r.Gregorian = true; }), 2},
+                              with(kBase, [](TPersonInfoRecord& r) { r.FGregorian = true; }), 2},
                       DupCase{"other name, same date and phone", kBase,
-                              with(kBase, [](TPersonInfoRecord& r) { r.name = QStringLiteral("Bob"); }), 2},
+                              with(kBase, [](TPersonInfoRecord& r) { r.FName = QStringLiteral("Bob"); }), 2},
                       DupCase{"other name and phone, same date", kBase,
                               with(kBase,
                                    [](TPersonInfoRecord& r) {
-                                       r.name = QStringLiteral("Bob");
-                                       r.telnum1 = QStringLiteral("1");
+                                       r.FName = QStringLiteral("Bob");
+                                       r.TelNum1 = QStringLiteral("1");
                                    }),
                               0}));
 

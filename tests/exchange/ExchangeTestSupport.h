@@ -1,8 +1,8 @@
 #pragma once
 
 #include "TestHome.h"
-#include "common/database/TPersonInfoRecord.h"
-#include "common/exchange/BirthdayRow.h"
+#include "common/records/TPersonInfoRecord.h"
+#include "common/records/BirthdayRow.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -74,21 +74,21 @@ inline TPersonInfoRecord person(const QString& name, const QString& year, const 
                                 const QString& day, bool gregorian, const QString& note)
 {
     TPersonInfoRecord r;
-    r.name = name;
-    r.Year = year;
-    r.Month = month;
-    r.Day = day;
-    r.Gregorian = gregorian;
-    r.Captiona = note;
+    r.FName = name;
+    r.BYear = year;
+    r.BMonth = month;
+    r.BDay = day;
+    r.FGregorian = gregorian;
+    r.FCaption = note;
     r.accountvalue.clear();
     return r;
 }
 
 inline void PrintTo(const TPersonInfoRecord& r, std::ostream* os)
 {
-    *os << "{" << r.name.toStdString() << "|" << r.Year.toStdString() << "|" << r.Month.toStdString() << "|"
-        << r.Day.toStdString() << "|" << (r.Gregorian ? "T" : "F") << "|" << r.Captiona.toStdString() << "|"
-        << r.telnum1.toStdString() << "|" << r.TelNum2.toStdString() << "|" << r.EMail1.toStdString() << "|"
-        << r.email2.toStdString() << "|" << r.cardnum.toStdString() << "|" << r.accountvalue.toStdString()
+    *os << "{" << r.FName.toStdString() << "|" << r.BYear.toStdString() << "|" << r.BMonth.toStdString() << "|"
+        << r.BDay.toStdString() << "|" << (r.FGregorian ? "T" : "F") << "|" << r.FCaption.toStdString() << "|"
+        << r.TelNum1.toStdString() << "|" << r.TelNum2.toStdString() << "|" << r.EMail1.toStdString() << "|"
+        << r.EMail2.toStdString() << "|" << r.cardnum.toStdString() << "|" << r.accountvalue.toStdString()
         << "}";
 }

@@ -56,7 +56,7 @@ ReadOutcome readBytesAs(const QByteArray& bytes, bool csv)
 
 TPersonInfoRecord withPhone(TPersonInfoRecord r, const QString& phone, const QString& points)
 {
-    r.telnum1 = phone;
+    r.TelNum1 = phone;
     r.accountvalue = points;
     return r;
 }
@@ -72,9 +72,9 @@ QList<VersionCase> versionCases()
 {
     TPersonInfoRecord zhang = person(QStringLiteral("张三"), QStringLiteral("1990"), QStringLiteral("5"),
                                      QStringLiteral("7"), true, QStringLiteral("x\r\ny"));
-    zhang.telnum1 = QStringLiteral("13800138000");
+    zhang.TelNum1 = QStringLiteral("13800138000");
     zhang.EMail1 = QStringLiteral("z@x.cn");
-    zhang.email2 = QStringLiteral("男");
+    zhang.EMail2 = QStringLiteral("男");
     zhang.cardnum = QStringLiteral("A1");
     zhang.accountvalue = QStringLiteral("12");
     TPersonInfoRecord li = person(QStringLiteral("李四"), QStringLiteral("1985"), QStringLiteral("-4"),
@@ -184,7 +184,7 @@ TEST(RecordFileReader, HeaderWithoutANumberIsReadAsVersionZero)
     const ReadOutcome out = readBytesAs(file, false);
     EXPECT_EQ(out.version, 0);
     ASSERT_EQ(out.records.size(), 1);
-    EXPECT_EQ(out.records[0].Captiona, QStringLiteral("n\\n")); // version 0: not decoded
+    EXPECT_EQ(out.records[0].FCaption, QStringLiteral("n\\n")); // version 0: not decoded
 }
 
 TEST(RecordFileReader, CalendarFieldIsGregorianOnlyWhenItSaysTrue)
@@ -201,7 +201,7 @@ TEST(RecordFileReader, CalendarFieldIsGregorianOnlyWhenItSaysTrue)
                                                 flag + "\xFF\r\n",
                                             false);
         ASSERT_EQ(out.records.size(), 1);
-        EXPECT_EQ(out.records[0].Gregorian, gregorian);
+        EXPECT_EQ(out.records[0].FGregorian, gregorian);
     }
 }
 
@@ -236,9 +236,9 @@ TEST(RecordFileReader, CsvDatesInEveryWrittenForm)
         SCOPED_TRACE(c.date.toStdString());
         const ReadOutcome out = readBytesAs("A," + c.date + ",,True,\r\n", true);
         ASSERT_EQ(out.records.size(), 1);
-        EXPECT_EQ(out.records[0].Year, QString::fromLatin1(c.year));
-        EXPECT_EQ(out.records[0].Month, QString::fromLatin1(c.month));
-        EXPECT_EQ(out.records[0].Day, QString::fromLatin1(c.day));
+        EXPECT_EQ(out.records[0].BYear, QString::fromLatin1(c.year));
+        EXPECT_EQ(out.records[0].BMonth, QString::fromLatin1(c.month));
+        EXPECT_EQ(out.records[0].BDay, QString::fromLatin1(c.day));
     }
 }
 
@@ -273,16 +273,16 @@ TPersonInfoRecord expectedBack(const BirthdayRow& r, bool csv)
         return s;
     };
     TPersonInfoRecord p;
-    p.name = back(r.name);
-    p.Year = r.year ? QString::number(*r.year) : QString();
-    p.Month = r.month ? QString::number(*r.month) : (csv ? QStringLiteral("0") : QString());
-    p.Day = r.day ? QString::number(*r.day) : (csv ? QStringLiteral("0") : QString());
-    p.Gregorian = r.gregorian;
-    p.Captiona = back(r.caption);
-    p.telnum1 = back(r.telNum1);
+    p.FName = back(r.name);
+    p.BYear = r.year ? QString::number(*r.year) : QString();
+    p.BMonth = r.month ? QString::number(*r.month) : (csv ? QStringLiteral("0") : QString());
+    p.BDay = r.day ? QString::number(*r.day) : (csv ? QStringLiteral("0") : QString());
+    p.FGregorian = r.gregorian;
+    p.FCaption = back(r.caption);
+    p.TelNum1 = back(r.telNum1);
     p.TelNum2 = back(r.telNum2);
     p.EMail1 = back(r.email1);
-    p.email2 = r.email2;
+    p.EMail2 = r.email2;
     p.cardnum = back(r.cardNum);
     p.accountvalue = r.accountValue;
     return p;
@@ -357,9 +357,9 @@ TEST(RecordFileReader, BadInputEndsCleanly)
             const ReadOutcome out = readBytesAs(c.bytes, csv);
             EXPECT_FALSE(out.error);
             for (const TPersonInfoRecord& r : out.records)
-                EXPECT_FALSE(r.name.isEmpty() && r.Year.isEmpty() && r.telnum1.isEmpty() &&
-                             r.Captiona.isEmpty() && (r.Month.isEmpty() || r.Month == QStringLiteral("0")) &&
-                             (r.Day.isEmpty() || r.Day == QStringLiteral("0")));
+                EXPECT_FALSE(r.FName.isEmpty() && r.BYear.isEmpty() && r.TelNum1.isEmpty() &&
+                             r.FCaption.isEmpty() && (r.BMonth.isEmpty() || r.BMonth == QStringLiteral("0")) &&
+                             (r.BDay.isEmpty() || r.BDay == QStringLiteral("0")));
         }
     }
 }
@@ -380,26 +380,26 @@ TEST(RecordFileReader, BadInputKeepsWhatCanBeRead)
 
     const ReadOutcome longLines = readBytesAs(find("one-megabyte line"), false);
     ASSERT_EQ(longLines.records.size(), 2);
-    EXPECT_EQ(longLines.records[0].Year, QString(1024 * 1024, u'x'));
+    EXPECT_EQ(longLines.records[0].BYear, QString(1024 * 1024, u'x'));
 
     // A lone CR ends no line: the text keeps it.
     const ReadOutcome loneCr = readBytesAs(find("lone CR"), false);
     EXPECT_EQ(loneCr.version, 0); // "0003\rA" is not a number
     ASSERT_EQ(loneCr.records.size(), 1);
-    EXPECT_EQ(loneCr.records[0].Year, QStringLiteral("1\r"));
+    EXPECT_EQ(loneCr.records[0].BYear, QStringLiteral("1\r"));
 
     const ReadOutcome missing = readBytesAs(find("missing fields"), false);
     ASSERT_EQ(missing.records.size(), 1); // "A" alone has no field 0; "B" has
-    EXPECT_EQ(missing.records[0].name, QStringLiteral("B"));
+    EXPECT_EQ(missing.records[0].FName, QStringLiteral("B"));
 
     const ReadOutcome words = readBytesAs(find("non-numeric fields"), false);
     ASSERT_EQ(words.records.size(), 1);
-    EXPECT_EQ(words.records[0].Year, QStringLiteral("year"));
+    EXPECT_EQ(words.records[0].BYear, QStringLiteral("year"));
     EXPECT_EQ(words.records[0].accountvalue, QStringLiteral("points"));
 
     const ReadOutcome note = readBytesAs(find("version 1 note never ending"), false);
     ASSERT_EQ(note.records.size(), 1);
-    EXPECT_EQ(note.records[0].Captiona, QStringLiteral("note\r\nmore"));
+    EXPECT_EQ(note.records[0].FCaption, QStringLiteral("note\r\nmore"));
 
     RecordFileReader reader;
     QBuffer buffer;
@@ -408,8 +408,8 @@ TEST(RecordFileReader, BadInputKeepsWhatCanBeRead)
     const ReadOutcome utf8 = readAll(reader, reader.open(&buffer, false));
     ASSERT_EQ(utf8.records.size(), 1);
     // UTF-8 Chinese is also a valid GBK byte sequence: it reads, garbled, as other characters.
-    EXPECT_NE(utf8.records[0].name, QStringLiteral("张三"));
-    EXPECT_EQ(utf8.records[0].Year, QStringLiteral("1"));
+    EXPECT_NE(utf8.records[0].FName, QStringLiteral("张三"));
+    EXPECT_EQ(utf8.records[0].BYear, QStringLiteral("1"));
 }
 
 TEST(RecordFileReader, ALineBeyondTheLimitIsAFormatErrorNamingIt)
