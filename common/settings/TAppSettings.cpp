@@ -189,7 +189,10 @@ void TAppSettings::WriteToRegistry()
 {
     // On the first start the whole set is written, so the key is complete from then on.
     const bool writeAll = runonce;
-    const bool passwordChanged = writeAll || m_passwordStoredReadable || psw != m_storedPassword;
+    // A stored password this process could not unseal is never replaced by an empty one:
+    // restoring the key file brings it back.
+    const bool passwordChanged = (writeAll || m_passwordStoredReadable || psw != m_storedPassword) &&
+                                 !(m_storedPasswordUnreadable && psw.isEmpty());
     // Protect first: if that fails nothing is written, and the password is never stored readable.
     std::optional<QByteArray> sealed;
     if (passwordChanged && !psw.isEmpty()) {
