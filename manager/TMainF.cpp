@@ -10,8 +10,9 @@
 #include "common/settings/TAppSettings.h"
 #include "common/settings/TRegistryEx.h"
 #include "maker/orv_common/orv_common.h"
+#include "manager/ConnectAtBoundary.h"
 #include "manager/RecordColumns.h"
-#include "manager/RecordFormControls.h"
+#include "manager/RecordForm.h"
 #include "manager/RecordGridDelegate.h"
 #include "manager/RecordGridModel.h"
 #include "manager/RecordTexts.h"
@@ -36,14 +37,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -52,25 +54,12 @@ namespace {
 
 const QString kNoDataHint = QStringLiteral("当前没有数据，请点击“添加”按钮添加新记录!");
 constexpr int kMemoMaxLength = 2048;
-constexpr int kSlideStep = 3;
-
-// "contains the keyword": the keyword's own % and _ match themselves.
-QString containsPattern(const QString& keyword)
-{
-    QString escaped = keyword;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
-
-const QString kKeywordSql = QStringLiteral(
-    "select * from BirthDay where FName like :k escape '\\' or FCaption like :k escape '\\' "
-    "or TelNum1 like :k escape '\\' or cardnum like :k escape '\\' or accountvalue like :k escape '\\'");
+constexpr int kSlideMs = 150;
 
 } // namespace
 
-TMainF::TMainF(TDM1& dm, QWidget* parent) : QMainWindow(parent), m_dm(dm), m_settings(dm.Settings())
+TMainF::TMainF(TDM1& dm, QWidget* parent)
+    : QMainWindow(parent), m_dm(dm), m_settings(dm.Settings()), m_lookups(dm)
 {
     setWindowTitle(QStringLiteral("Brivano"));
     m_model = new RecordGridModel(this);
@@ -89,66 +78,70 @@ TMainF::~TMainF()
 
 void TMainF::buildActions()
 {
-    auto make = [this](const QString& text, auto slot) {
+    auto make = [this](const QString& text, const char* name, auto command) {
         auto* a = new QAction(text, this);
-        connect(a, &QAction::triggered, this, slot);
+        a->setObjectName(QString::fromLatin1(name));
+        ConnectAtBoundary(a, &QAction::triggered, this, command);
         return a;
     };
-    NewAction = make(QStringLiteral("添加"), &TMainF::NewActionExecute);
-    NewAction->setShortcut(QKeySequence(Qt::Key_Insert));
-    DelAction = make(QStringLiteral("删除"), &TMainF::DelActionExecute);
-    DelAction->setShortcut(QKeySequence(Qt::Key_Delete));
-    SaveAction = make(QStringLiteral("保存"), &TMainF::SaveActionExecute);
-    SaveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    RecentAction = make(QStringLiteral("最近生日"), &TMainF::RecentActionExecute);
-    RecentAction->setCheckable(true);
-    SearchAction = make(QStringLiteral("搜索"), &TMainF::SearchActionExecute);
-    SearchAction->setShortcut(QKeySequence(Qt::Key_F3));
-    FileExit1 = make(QStringLiteral("退出"), &QWidget::close);
-    SupportAction = make(QStringLiteral("服务支持"), &TMainF::N54Click);
-    N58 = make(QStringLiteral("批量删除 "), &TMainF::N58Click);
-    CheckAction = make(QStringLiteral("检查最新生日"), &TMainF::CheckActionExecute);
-    N33 = make(QStringLiteral("官方网站"), &TMainF::N33Click);
-    N54 = make(QStringLiteral("软件论坛"), &TMainF::N54Click);
-    AboutAction = make(QStringLiteral("关于这个程序"), &TMainF::AboutActionExecute);
+    m_actionAddRecord = make(QStringLiteral("添加"), "actionAddRecord", &TMainF::addRecord);
+    m_actionAddRecord->setShortcut(QKeySequence(Qt::Key_Insert));
+    m_actionDeleteRecord = make(QStringLiteral("删除"), "actionDeleteRecord", &TMainF::deleteCurrentRecord);
+    m_actionDeleteRecord->setShortcut(QKeySequence(Qt::Key_Delete));
+    m_actionSaveRecord = make(QStringLiteral("保存"), "actionSaveRecord", &TMainF::saveRecord);
+    m_actionSaveRecord->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_actionShowRecent = make(QStringLiteral("最近生日"), "actionShowRecent", &TMainF::toggleRecentView);
+    m_actionShowRecent->setCheckable(true);
+    m_actionToggleSearch = make(QStringLiteral("搜索"), "actionToggleSearch", &TMainF::toggleSearchBar);
+    m_actionToggleSearch->setShortcut(QKeySequence(Qt::Key_F3));
+    m_actionExit = make(QStringLiteral("退出"), "actionExit", &QWidget::close);
+    m_actionOpenSupport = make(QStringLiteral("服务支持"), "actionOpenSupport", &TMainF::openForum);
+    m_actionDeleteTicked =
+        make(QStringLiteral("批量删除 "), "actionDeleteTicked", &TMainF::deleteTickedRecords);
+    m_actionCheckBirthdays =
+        make(QStringLiteral("检查最新生日"), "actionCheckBirthdays", &TMainF::checkBirthdaysNow);
+    m_actionOpenHomePage = make(QStringLiteral("官方网站"), "actionOpenHomePage", &TMainF::openHomePage);
+    m_actionOpenForum = make(QStringLiteral("软件论坛"), "actionOpenForum", &TMainF::openForum);
+    m_actionShowAbout = make(QStringLiteral("关于这个程序"), "actionShowAbout", &TMainF::showAbout);
 }
 
 void TMainF::buildMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("文件"));
-    file->addAction(FileExit1);
+    file->addAction(m_actionExit);
     QMenu* edit = menuBar()->addMenu(QStringLiteral("编辑"));
-    edit->addAction(DelAction);
-    edit->addAction(N58);
+    edit->addAction(m_actionDeleteRecord);
+    edit->addAction(m_actionDeleteTicked);
     QMenu* func = menuBar()->addMenu(QStringLiteral("功能"));
-    func->addAction(NewAction);
-    func->addAction(SaveAction);
+    func->addAction(m_actionAddRecord);
+    func->addAction(m_actionSaveRecord);
     QMenu* view = menuBar()->addMenu(QStringLiteral("查看"));
-    view->addAction(RecentAction);
-    view->addAction(CheckAction);
+    view->addAction(m_actionShowRecent);
+    view->addAction(m_actionCheckBirthdays);
     QMenu* help = menuBar()->addMenu(QStringLiteral("帮助"));
     help->addAction(QStringLiteral("帮助"))->setEnabled(false);
-    help->addAction(N33);
-    help->addAction(N54);
+    help->addAction(m_actionOpenHomePage);
+    help->addAction(m_actionOpenForum);
     help->addSeparator();
-    help->addAction(AboutAction);
+    help->addAction(m_actionShowAbout);
 
     QToolBar* tools = addToolBar(QStringLiteral("工具栏"));
-    tools->setObjectName(QStringLiteral("ToolBar1"));
+    tools->setObjectName(QStringLiteral("mainToolBar"));
     tools->setMovable(false);
     tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (QAction* a :
-         {NewAction, DelAction, SaveAction, RecentAction, SearchAction, SupportAction, FileExit1})
+    for (QAction* a : {m_actionAddRecord, m_actionDeleteRecord, m_actionSaveRecord, m_actionShowRecent,
+                       m_actionToggleSearch, m_actionOpenSupport, m_actionExit})
         tools->addAction(a);
 
-    DBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
-    DBGrid1->addAction(DelAction);
+    m_recordGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_recordGrid->addAction(m_actionDeleteRecord);
 }
 
 void TMainF::buildListPage()
 {
-    PageControl1 = new QTabWidget(this);
-    auto* listPage = new QWidget(PageControl1);
+    m_pageTabs = new QTabWidget(this);
+    m_pageTabs->setObjectName(QStringLiteral("pageTabs"));
+    auto* listPage = new QWidget(m_pageTabs);
     auto* listLayout = new QHBoxLayout(listPage);
     listLayout->setContentsMargins(2, 2, 2, 2);
 
@@ -156,65 +149,90 @@ void TMainF::buildListPage()
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->setSpacing(0);
+    leftLayout->addWidget(buildSearchBar(left));
 
-    SearchPanel = new QWidget(left);
-    SearchPanel->setAutoFillBackground(true);
-    QPalette searchPalette = SearchPanel->palette();
-    searchPalette.setColor(QPalette::Window, QColor(242, 242, 242));
-    SearchPanel->setPalette(searchPalette);
-    auto* searchRow = new QHBoxLayout(SearchPanel);
-    searchRow->setContentsMargins(6, 4, 6, 4);
-    searchRow->addWidget(new QLabel(QStringLiteral("关键字"), SearchPanel));
-    Edit1 = new QLineEdit(SearchPanel);
-    Edit1->setMaximumWidth(220);
-    searchRow->addWidget(Edit1);
-    Label1hint = new QLabel(QStringLiteral("<-在此输入"), SearchPanel);
-    Label1hint->setStyleSheet(QStringLiteral("color: blue"));
-    searchRow->addWidget(Label1hint);
-    searchRow->addStretch();
-    m_searchHeight = SearchPanel->sizeHint().height();
-    SearchPanel->hide();
-    leftLayout->addWidget(SearchPanel);
-    connect(Edit1, &QLineEdit::textChanged, this, &TMainF::Edit1Change);
-
-    DBGrid1 = new QTableView(left);
-    DBGrid1->setModel(m_model);
-    DBGrid1->setItemDelegate(new RecordGridDelegate(DBGrid1));
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setShowGrid(true);
-    DBGrid1->setSortingEnabled(false);
-    DBGrid1->verticalHeader()->hide();
-    DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
-    DBGrid1->horizontalHeader()->setSectionsClickable(true);
-    DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    DBGrid1->horizontalHeader()->setHighlightSections(false);
-    DBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_recordGrid = new QTableView(left);
+    m_recordGrid->setObjectName(QStringLiteral("recordGrid"));
+    m_recordGrid->setModel(m_model);
+    m_recordGrid->setItemDelegate(new RecordGridDelegate(m_recordGrid));
+    m_recordGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_recordGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_recordGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_recordGrid->setShowGrid(true);
+    m_recordGrid->setSortingEnabled(false);
+    m_recordGrid->verticalHeader()->hide();
+    m_recordGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_recordGrid->verticalHeader()->setDefaultSectionSize(m_recordGrid->fontMetrics().height() + 6);
+    m_recordGrid->horizontalHeader()->setSectionsClickable(true);
+    m_recordGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_recordGrid->horizontalHeader()->setHighlightSections(false);
+    m_recordGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int c = 0; c < RecordColumnCount; ++c) {
         const int w = RecordColumns::width(c);
         if (w > 0)
-            DBGrid1->setColumnWidth(c, w);
+            m_recordGrid->setColumnWidth(c, w);
     }
-    DBGrid1->setColumnHidden(ColBirth, true);
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TMainF::DBGrid1TitleClick);
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { gridRowChanged(current.row()); });
-    leftLayout->addWidget(DBGrid1, 1);
+    m_recordGrid->setColumnHidden(ColBirth, true);
+    connect(m_recordGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { RunAtEventBoundary([this, column]() { sortByColumn(column); }, this); });
+    connect(m_recordGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                RunAtEventBoundary([this, row = current.row()]() { gridRowChanged(row); }, this);
+            });
+    leftLayout->addWidget(m_recordGrid, 1);
     listLayout->addWidget(left, 1);
     listLayout->addWidget(buildPanel());
 
-    PageControl1->addTab(listPage, QStringLiteral("普通视图"));
-    PageControl1->addTab(new QWidget(PageControl1), QStringLiteral("月历视图"));
-    setCentralWidget(PageControl1);
+    m_pageTabs->addTab(listPage, QStringLiteral("普通视图"));
+    m_pageTabs->addTab(new QWidget(m_pageTabs), QStringLiteral("月历视图"));
+    setCentralWidget(m_pageTabs);
 
-    const QList<int> widths = {50, 150, 200};
-    for (size_t i = 0; i < StatusPanels.size(); ++i) {
-        StatusPanels[i] = new QLabel(statusBar());
-        StatusPanels[i]->setMinimumWidth(widths[static_cast<qsizetype>(i)]);
-        statusBar()->addWidget(StatusPanels[i]);
-    }
+    auto statusLabel = [this](const char* labelName, int minWidth) {
+        auto* label = new QLabel(statusBar());
+        label->setObjectName(QString::fromLatin1(labelName));
+        label->setMinimumWidth(minWidth);
+        statusBar()->addWidget(label);
+        return label;
+    };
+    m_stateStatusLabel = statusLabel("stateStatusLabel", 50);
+    m_countStatusLabel = statusLabel("countStatusLabel", 150);
+    m_todayStatusLabel = statusLabel("todayStatusLabel", 200);
+}
+
+QWidget* TMainF::buildSearchBar(QWidget* parent)
+{
+    m_searchBar = new QWidget(parent);
+    m_searchBar->setObjectName(QStringLiteral("searchBar"));
+    m_searchBar->setAutoFillBackground(true);
+    QPalette searchPalette = m_searchBar->palette();
+    searchPalette.setColor(QPalette::Window, QColor(242, 242, 242));
+    m_searchBar->setPalette(searchPalette);
+    auto* searchRow = new QHBoxLayout(m_searchBar);
+    searchRow->setContentsMargins(6, 4, 6, 4);
+    searchRow->addWidget(new QLabel(QStringLiteral("关键字"), m_searchBar));
+    m_keywordEdit = new QLineEdit(m_searchBar);
+    m_keywordEdit->setObjectName(QStringLiteral("keywordEdit"));
+    m_keywordEdit->setMaximumWidth(220);
+    searchRow->addWidget(m_keywordEdit);
+    m_keywordHintLabel = new QLabel(QStringLiteral("<-在此输入"), m_searchBar);
+    m_keywordHintLabel->setObjectName(QStringLiteral("keywordHintLabel"));
+    m_keywordHintLabel->setStyleSheet(QStringLiteral("color: blue"));
+    searchRow->addWidget(m_keywordHintLabel);
+    searchRow->addStretch();
+    m_searchBar->hide();
+    connect(m_keywordEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        RunAtEventBoundary([this, &text]() { onKeywordEdited(text); }, this);
+    });
+
+    // The bar slides in and out as a visible hint of where it comes from and goes to.
+    m_searchSlide = new QPropertyAnimation(m_searchBar, "maximumHeight", this);
+    m_searchSlide->setDuration(kSlideMs);
+    connect(m_searchSlide, &QPropertyAnimation::finished, this, [this]() {
+        if (!m_searchShown)
+            m_searchBar->hide();
+        m_searchBar->setMaximumHeight(QWIDGETSIZE_MAX);
+    });
+    return m_searchBar;
 }
 
 QWidget* TMainF::buildPanel()
@@ -224,54 +242,23 @@ QWidget* TMainF::buildPanel()
     auto* box = new QVBoxLayout(panel);
     box->setContentsMargins(4, 0, 0, 0);
 
-    auto* basic = new QGroupBox(QStringLiteral("基本信息"), panel);
-    auto* form = new QFormLayout(basic);
-    Edit1a = new QLineEdit(basic);
-    VekDatePicker1 = new TVekDatePicker(basic);
-    VekDatePicker1->SetCanSetNull(true);
-    Edit2 = new QLineEdit(basic);
-    ComboBox1 = new QComboBox(basic);
-    ComboBox1->addItems(SexItems());
-    Edit3 = new QLineEdit(basic);
-    Edit4 = new QLineEdit(basic);
-    form->addRow(QStringLiteral("姓名"), Edit1a);
-    form->addRow(QStringLiteral("生日"), VekDatePicker1);
-    form->addRow(QStringLiteral("手机"), Edit2);
-    form->addRow(QStringLiteral("性别"), ComboBox1);
-    form->addRow(QStringLiteral("卡号"), Edit3);
-    form->addRow(QStringLiteral("总积分"), Edit4);
-    box->addWidget(basic);
+    m_panel = new RecordForm(RecordForm::Place::DetailPanel, panel);
+    m_panel->setObjectName(QStringLiteral("recordPanel"));
+    box->addWidget(m_panel, 1);
 
-    auto* mode = new QGroupBox(QStringLiteral("提醒模式"), panel);
-    auto* modeRow = new QHBoxLayout(mode);
-    RadioButton1 = new QRadioButton(QStringLiteral("阳历"), mode);
-    RadioButton2 = new QRadioButton(QStringLiteral("农历"), mode);
-    modeRow->addWidget(RadioButton1);
-    modeRow->addWidget(RadioButton2);
-    box->addWidget(mode);
+    m_saveButton = new QPushButton(QStringLiteral("保存"), panel);
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    ConnectAtBoundary(m_saveButton, &QPushButton::clicked, this, &TMainF::saveRecord);
+    box->addWidget(m_saveButton);
+    m_panelHintLabel = new QLabel(panel);
+    m_panelHintLabel->setObjectName(QStringLiteral("panelHintLabel"));
+    m_panelHintLabel->setWordWrap(true);
+    m_panelHintLabel->setStyleSheet(QStringLiteral("color: red"));
+    box->addWidget(m_panelHintLabel);
 
-    auto* notes = new QGroupBox(QStringLiteral("备注描述"), panel);
-    auto* notesBox = new QVBoxLayout(notes);
-    Memo1 = new QPlainTextEdit(notes);
-    Memo1->setTabChangesFocus(true);
-    notesBox->addWidget(Memo1);
-    box->addWidget(notes, 1);
-
-    SaveButton = new QPushButton(QStringLiteral("保存"), panel);
-    connect(SaveButton, &QPushButton::clicked, this, &TMainF::SaveActionExecute);
-    box->addWidget(SaveButton);
-    Label3 = new QLabel(panel);
-    Label3->setWordWrap(true);
-    Label3->setStyleSheet(QStringLiteral("color: red"));
-    box->addWidget(Label3);
-
-    for (QLineEdit* e : {Edit1a, Edit2, Edit3, Edit4})
-        connect(e, &QLineEdit::textChanged, this, &TMainF::Edit1aChange);
-    connect(Memo1, &QPlainTextEdit::textChanged, this, &TMainF::Memo1Change);
-    connect(VekDatePicker1, &TVekDatePicker::OnChange, this, &TMainF::Edit1aChange);
-    connect(RadioButton1, &QRadioButton::clicked, this, &TMainF::Edit1aChange);
-    connect(RadioButton2, &QRadioButton::clicked, this, &TMainF::Edit1aChange);
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TMainF::ComboBox1Change);
+    ConnectAtBoundary(m_panel, &RecordForm::fieldEdited, this, &TMainF::onRecordFieldEdited);
+    ConnectAtBoundary(m_panel, &RecordForm::noteEdited, this, &TMainF::onNoteEdited);
+    ConnectAtBoundary(m_panel, &RecordForm::sexChosen, this, &TMainF::onSexChosen);
     return panel;
 }
 
@@ -305,7 +292,7 @@ void TMainF::savePlacement()
 
 void TMainF::FormCreate()
 {
-    Edit4->setReadOnly(m_settings.m_total_count_readonly);
+    m_panel->pointsEdit()->setReadOnly(m_settings.m_total_count_readonly);
     restorePlacement();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect work = screen->availableGeometry();
@@ -314,11 +301,11 @@ void TMainF::FormCreate()
 
     const QDate today = TodayDate();
     countAgesFrom(today);
-    DBGrid1->viewport()->installEventFilter(this);
+    m_recordGrid->viewport()->installEventFilter(this);
 
-    fsortindex = RecordColumns::validSortColumn(m_settings.orderindex);
-    fsortarray.fill(false);
-    fsortarray[static_cast<size_t>(fsortindex)] = m_settings.orderasc;
+    m_sortColumn = RecordColumns::validSortColumn(m_settings.orderindex);
+    m_ascendingByColumn.fill(false);
+    m_ascendingByColumn[static_cast<size_t>(m_sortColumn)] = m_settings.orderasc;
     applySort();
 
     hookDataModule();
@@ -328,8 +315,8 @@ void TMainF::FormCreate()
     moveToTopRow();
     OnTableScroll(m_dm.RecordQuery);
 
-    StatusPanels[2]->setText(RecordTexts::todayText(today));
-    PageControl1->setCurrentIndex(0);
+    m_todayStatusLabel->setText(RecordTexts::todayText(today));
+    m_pageTabs->setCurrentIndex(0);
 }
 
 void TMainF::hookDataModule()
@@ -369,34 +356,27 @@ void TMainF::OnTableScroll(TADOQuery& Sender)
 {
     if (&Sender != &m_dm.RecordQuery)
         return;
-    mask = true;
+    // The panel is filled by the program here, which is no edit of the user's.
+    const QSignalBlocker quiet(m_panel);
     // Digits typed into the picker belong to the record that was shown: the panel is about
     // to show this one, and a later commit must not carry them (and that record's other
     // fields) into it.
-    VekDatePicker1->CommitEdit(true);
+    m_panel->birthdayPicker()->CommitEdit(true);
     const int n = Sender.Active() ? Sender.RecordCount() : 0;
-    DelAction->setEnabled(n > 0);
-    StatusPanels[1]->setText(QStringLiteral("当前记录数:") + QString::number(n));
-    setRecordControlsEnabled(n > 0);
+    m_actionDeleteRecord->setEnabled(n > 0);
+    m_countStatusLabel->setText(QStringLiteral("当前记录数:") + QString::number(n));
+    m_panel->setRecordControlsEnabled(n > 0);
     if (n > 0) {
-        Label3->hide();
+        m_panelHintLabel->hide();
         fillPanel(Sender);
         m_currentBookmark = Sender.GetBookmark();
     } else {
-        Label3->setText(kNoDataHint);
-        Label3->show();
+        m_panelHintLabel->setText(kNoDataHint);
+        m_panelHintLabel->show();
         clearPanel();
         m_currentBookmark = -1;
     }
     syncGridToQuery();
-    mask = false;
-}
-
-void TMainF::setRecordControlsEnabled(bool on)
-{
-    for (QWidget* w : std::initializer_list<QWidget*>{Edit1a, Edit2, ComboBox1, VekDatePicker1, RadioButton1,
-                                                      RadioButton2, Memo1})
-        w->setEnabled(on);
 }
 
 void TMainF::fillPanel(TADOQuery& query)
@@ -404,32 +384,33 @@ void TMainF::fillPanel(TADOQuery& query)
     auto text = [&query](const char* field) {
         return query.FieldByName(QString::fromLatin1(field)).AsString();
     };
-    Edit1a->setText(text("FName"));
-    Edit2->setText(text("TelNum1"));
-    Edit3->setText(text("cardnum"));
-    Edit4->setText(text("accountvalue"));
-    Memo1->setPlainText(RecordTexts::noteToMemo(text("FCaption")));
-    ComboBox1->setCurrentIndex(SexItemIndex(text("EMail2")));
+    m_panel->nameEdit()->setText(text("FName"));
+    m_panel->phoneEdit()->setText(text("TelNum1"));
+    m_panel->cardEdit()->setText(text("cardnum"));
+    m_panel->pointsEdit()->setText(text("accountvalue"));
+    m_panel->noteEdit()->setPlainText(RecordTexts::noteToMemo(text("FCaption")));
+    m_panel->sexCombo()->setCurrentIndex(SexItemIndex(text("EMail2")));
     StoredBirth birth;
     birth.gregorian = query.FieldByName(QStringLiteral("FGregorian")).AsBoolean();
     birth.year = query.FieldByName(QStringLiteral("BYear")).AsInteger();
     birth.month = query.FieldByName(QStringLiteral("BMonth")).AsInteger();
     birth.day = query.FieldByName(QStringLiteral("BDay")).AsInteger();
-    RadioButton1->setChecked(birth.gregorian);
-    RadioButton2->setChecked(!birth.gregorian);
-    VekDatePicker1->SetShowMode(birth.gregorian ? TShowMode::smGregorian : TShowMode::smLunar);
+    m_panel->gregorianRadio()->setChecked(birth.gregorian);
+    m_panel->lunarRadio()->setChecked(!birth.gregorian);
+    m_panel->birthdayPicker()->SetShowMode(birth.gregorian ? TShowMode::smGregorian : TShowMode::smLunar);
     // A stored date that cannot be shown leaves the picker empty: it must never keep the
     // previous record's date, which saving would then write into this record.
-    VekDatePicker1->SetDate(StoredBirthDate(birth));
+    m_panel->birthdayPicker()->SetDate(StoredBirthDate(birth));
 }
 
 void TMainF::clearPanel()
 {
-    for (QLineEdit* e : {Edit1a, Edit2, Edit3, Edit4})
+    for (QLineEdit* e :
+         {m_panel->nameEdit(), m_panel->phoneEdit(), m_panel->cardEdit(), m_panel->pointsEdit()})
         e->clear();
-    Memo1->clear();
-    ComboBox1->setCurrentIndex(-1);
-    VekDatePicker1->SetIsNull(true);
+    m_panel->noteEdit()->clear();
+    m_panel->sexCombo()->setCurrentIndex(-1);
+    m_panel->birthdayPicker()->SetIsNull(true);
 }
 
 void TMainF::OnDbStateChange(TDataSource& Sender)
@@ -443,25 +424,25 @@ void TMainF::ShowDBStatus(TDataSource& Sender)
     const TDataSetState state = q ? q->State() : TDataSetState::dsInactive;
     switch (state) {
     case TDataSetState::dsEdit:
-        StatusPanels[0]->setText(QStringLiteral("编辑"));
-        SaveAction->setEnabled(true);
+        m_stateStatusLabel->setText(QStringLiteral("编辑"));
+        m_actionSaveRecord->setEnabled(true);
         break;
     case TDataSetState::dsInsert:
-        StatusPanels[0]->setText(QStringLiteral("插入"));
+        m_stateStatusLabel->setText(QStringLiteral("插入"));
         break;
     default:
-        StatusPanels[0]->setText(QStringLiteral("浏览"));
-        SaveAction->setEnabled(false);
+        m_stateStatusLabel->setText(QStringLiteral("浏览"));
+        m_actionSaveRecord->setEnabled(false);
     }
-    SaveButton->setVisible(SaveAction->isEnabled());
-    Label3->hide();
+    m_saveButton->setVisible(m_actionSaveRecord->isEnabled());
+    m_panelHintLabel->hide();
 }
 
 void TMainF::OnBeforeCancel(TADOQuery& Sender)
 {
     if (&Sender != &m_dm.RecordQuery || m_silentCancel)
         return;
-    const QString question = Edit1a->text().isEmpty()
+    const QString question = m_panel->nameEdit()->text().isEmpty()
                                  ? QStringLiteral("虽然您修改了记录，但是很明显你没有输入名字，保存吗?")
                                  : QStringLiteral("您修改了记录，保存吗?");
     switch (Dialogs::instance().ask(question, Dialogs::Buttons::YesNo, QString(), this)) {
@@ -499,13 +480,13 @@ void TMainF::startEditing()
     }
 }
 
-void TMainF::Edit1aChange()
+void TMainF::onRecordFieldEdited()
 {
-    if (mask || m_inEditChange)
+    if (m_inEditChange)
         return;
     m_inEditChange = true;
     startEditing();
-    VekDatePicker1->SetShowMode(RadioButton1->isChecked() ? TShowMode::smGregorian : TShowMode::smLunar);
+    m_panel->showChosenCalendar();
     if (editing())
         showReminderHint();
     m_inEditChange = false;
@@ -513,37 +494,33 @@ void TMainF::Edit1aChange()
 
 void TMainF::showReminderHint()
 {
-    if (VekDatePicker1->IsNull())
+    if (m_panel->birthdayPicker()->IsNull())
         return;
-    Label3->setText(RecordTexts::reminderSettingText(VekDatePicker1->Date(), RadioButton1->isChecked()));
-    Label3->show();
+    m_panelHintLabel->setText(
+        RecordTexts::reminderSettingText(m_panel->birthdayPicker()->Date(), m_panel->gregorianChosen()));
+    m_panelHintLabel->show();
 }
 
-void TMainF::ComboBox1Change()
+void TMainF::onSexChosen()
 {
-    if (mask)
-        return;
     startEditing();
 }
 
-void TMainF::Memo1Change()
+void TMainF::onNoteEdited()
 {
-    if (mask)
-        return;
-    const QString text = Memo1->toPlainText();
+    QPlainTextEdit* note = m_panel->noteEdit();
+    const QString text = note->toPlainText();
     if (text.size() > kMemoMaxLength) {
-        mask = true;
-        Memo1->setPlainText(text.left(kMemoMaxLength));
-        Memo1->moveCursor(QTextCursor::End);
-        mask = false;
+        const QSignalBlocker quiet(m_panel);
+        note->setPlainText(text.left(kMemoMaxLength));
+        note->moveCursor(QTextCursor::End);
     }
-    Edit1aChange();
+    onRecordFieldEdited();
 }
 
 RecordFormValues TMainF::panelValues() const
 {
-    return RecordFormControls{Edit1a, Edit2, ComboBox1, Edit3, Edit4, Memo1, RadioButton1, VekDatePicker1}
-        .values();
+    return m_panel->values();
 }
 
 void TMainF::FillRecordFromForm(TADOQuery& dataSet)
@@ -614,13 +591,12 @@ bool TMainF::postPanelWithRepair()
     } catch (const EDatabaseError& e) {
         reportPostFailure(e);
         // Show what the user typed again, in edit state, so that nothing is lost.
-        mask = true;
-        Edit1a->setText(typed.name);
-        Edit2->setText(typed.phone);
-        Edit3->setText(typed.card);
-        Edit4->setText(typed.points);
-        Memo1->setPlainText(RecordTexts::noteToMemo(typed.note));
-        mask = false;
+        const QSignalBlocker quiet(m_panel);
+        m_panel->nameEdit()->setText(typed.name);
+        m_panel->phoneEdit()->setText(typed.phone);
+        m_panel->cardEdit()->setText(typed.card);
+        m_panel->pointsEdit()->setText(typed.points);
+        m_panel->noteEdit()->setPlainText(RecordTexts::noteToMemo(typed.note));
         return false;
     }
 }
@@ -662,16 +638,16 @@ void TMainF::reportPostFailure(const EDatabaseError& e)
 // request, which saves only what the user could have saved.
 QString TMainF::panelSaveProblem() const
 {
-    if (Edit1a->text().isEmpty())
+    if (m_panel->nameEdit()->text().isEmpty())
         return QStringLiteral("名字不能为空!");
-    if (!RecordTexts::phoneTextValid(Edit2->text()))
+    if (!RecordTexts::phoneTextValid(m_panel->phoneEdit()->text()))
         return QStringLiteral("似乎号码不对哦!");
     return QString();
 }
 
-void TMainF::SaveActionExecute()
+void TMainF::saveRecord()
 {
-    if (!SaveAction->isEnabled() || !editing())
+    if (!m_actionSaveRecord->isEnabled() || !editing())
         return;
     const QString problem = panelSaveProblem();
     if (!problem.isEmpty()) {
@@ -692,9 +668,9 @@ void TMainF::syncGridToQuery()
         return;
     m_syncingGrid = true;
     const QModelIndex index = m_model->index(row, 0);
-    DBGrid1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                          QItemSelectionModel::Rows);
-    DBGrid1->scrollTo(index);
+    m_recordGrid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                               QItemSelectionModel::Rows);
+    m_recordGrid->scrollTo(index);
     m_syncingGrid = false;
 }
 
@@ -717,7 +693,8 @@ void TMainF::gridRowChanged(int row)
     syncGridToQuery();
     // A mouse click selects the clicked row only after this returns: select the kept one
     // again once the click is over.
-    QMetaObject::invokeMethod(this, &TMainF::syncGridToQuery, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this]() { RunAtEventBoundary([this]() { syncGridToQuery(); }, this); }, Qt::QueuedConnection);
 }
 
 // A freshly built list starts on the row the user sees first: the top of the sorted grid,
@@ -745,7 +722,7 @@ void TMainF::countAgesFrom(const QDate& today)
 
 bool TMainF::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Paint && watched == DBGrid1->viewport()) {
+    if (event->type() == QEvent::Paint && watched == m_recordGrid->viewport()) {
         const QDate today = TodayDate();
         if (today != m_ageDay)
             countAgesFrom(today);
@@ -755,20 +732,20 @@ bool TMainF::eventFilter(QObject* watched, QEvent* event)
 
 void TMainF::applySort()
 {
-    const bool asc = fsortarray[static_cast<size_t>(fsortindex)];
-    m_model->sortBy(fsortindex, asc);
+    const bool asc = m_ascendingByColumn[static_cast<size_t>(m_sortColumn)];
+    m_model->sortBy(m_sortColumn, asc);
     syncGridToQuery();
 }
 
-void TMainF::DBGrid1TitleClick(int column)
+void TMainF::sortByColumn(int column)
 {
     if (!RecordColumns::sortable(column))
         return;
-    fsortindex = column;
-    fsortarray[static_cast<size_t>(column)] = !fsortarray[static_cast<size_t>(column)];
+    m_sortColumn = column;
+    m_ascendingByColumn[static_cast<size_t>(column)] = !m_ascendingByColumn[static_cast<size_t>(column)];
     applySort();
     m_settings.orderindex = column;
-    m_settings.orderasc = fsortarray[static_cast<size_t>(column)];
+    m_settings.orderasc = m_ascendingByColumn[static_cast<size_t>(column)];
     try {
         m_settings.WriteToRegistry();
     } catch (const ERegistryException&) {
@@ -786,7 +763,7 @@ void TMainF::updatequery(const QString& name, TOrderbyType orderby)
         return;
     TADOQuery& q = m_dm.RecordQuery;
     try {
-        if (RecentAction->isChecked()) {
+        if (m_actionShowRecent->isChecked()) {
             const QDate today = TodayDate();
             const LunarDate lunar = LunarOfDate(today);
             m_dm.GetGSCLNBirthdayQuery(
@@ -796,15 +773,7 @@ void TMainF::updatequery(const QString& name, TOrderbyType orderby)
             if (q.IsEmpty())
                 InfoMessage(QStringLiteral("最近没有人过生日！"), this);
         } else {
-            q.Close();
-            q.ClearParams();
-            if (keyword.isEmpty()) {
-                q.SQL = QStringLiteral("select * from BirthDay");
-            } else {
-                q.SQL = kKeywordSql;
-                q.SetParam(QStringLiteral("k"), containsPattern(keyword));
-            }
-            q.Open();
+            m_lookups.OpenKeywordSearch(keyword);
             moveToTopRow();
         }
     } catch (const EDatabaseError& e) {
@@ -816,30 +785,21 @@ void TMainF::updatequery(const QString& name, TOrderbyType orderby)
 
 void TMainF::slideSearchBar(bool open)
 {
-    // The bar slides in small steps with a repaint after each, as a visible hint of where
-    // it comes from and goes to.
-    const int full = std::max(m_searchHeight, 1);
+    const int full = std::max(m_searchBar->sizeHint().height(), 1);
+    m_searchSlide->stop();
     if (open) {
-        SearchPanel->setFixedHeight(1);
-        SearchPanel->show();
-        for (int h = 1; h < full; h += kSlideStep) {
-            SearchPanel->setFixedHeight(h);
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            QThread::msleep(4);
-        }
-        SearchPanel->setFixedHeight(full);
+        m_searchBar->setMaximumHeight(0);
+        m_searchBar->show();
+        m_searchSlide->setStartValue(0);
+        m_searchSlide->setEndValue(full);
     } else {
-        for (int h = full; h >= 1; h -= kSlideStep) {
-            SearchPanel->setFixedHeight(h);
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            QThread::msleep(4);
-        }
-        SearchPanel->hide();
-        SearchPanel->setFixedHeight(full);
+        m_searchSlide->setStartValue(std::min(m_searchBar->height(), full));
+        m_searchSlide->setEndValue(0);
     }
+    m_searchSlide->start();
 }
 
-void TMainF::SearchActionExecute()
+void TMainF::toggleSearchBar()
 {
     // Settle the edited record before the bar moves: kept on it, the bar stays as it is.
     if (!leaveEditState())
@@ -847,30 +807,30 @@ void TMainF::SearchActionExecute()
     m_searchShown = !m_searchShown;
     slideSearchBar(m_searchShown);
     if (m_searchShown)
-        Edit1->setFocus();
-    updatequery(Edit1->text());
+        m_keywordEdit->setFocus();
+    updatequery(m_keywordEdit->text());
 }
 
-void TMainF::Edit1Change(const QString& text)
+void TMainF::onKeywordEdited(const QString& text)
 {
-    Label1hint->setVisible(text.isEmpty());
+    m_keywordHintLabel->setVisible(text.isEmpty());
     if (m_searchShown)
         updatequery(text);
 }
 
-void TMainF::RecentActionExecute()
+void TMainF::toggleRecentView()
 {
     // Kept on the edited record, the view stays as it was, check mark included.
     if (!leaveEditState()) {
-        RecentAction->setChecked(!RecentAction->isChecked());
+        m_actionShowRecent->setChecked(!m_actionShowRecent->isChecked());
         return;
     }
-    updatequery(Edit1->text());
+    updatequery(m_keywordEdit->text());
 }
 
 // ---- record commands ---------------------------------------------------------------------
 
-void TMainF::NewActionExecute()
+void TMainF::addRecord()
 {
     if (!leaveEditState())
         return;
@@ -878,15 +838,10 @@ void TMainF::NewActionExecute()
     // A failed insert reopens the dialog with everything the user typed, until it is
     // saved or cancelled.
     while (dialog.exec() == QDialog::Accepted) {
-        const QString name = dialog.Edit1a->text();
-        TADOQuery& scratch = m_dm.TempADOQuery;
+        const QString name = dialog.formValues().name;
         int sameName = 0;
         try {
-            if (RunSql(&scratch, QStringLiteral("select IID from BirthDay where FName=:n"),
-                       {{QStringLiteral("n"), name}})) {
-                sameName = scratch.RecordCount();
-                ReleaseQuery(scratch);
-            }
+            sameName = m_lookups.CountNamed(name);
         } catch (const EDatabaseError& e) {
             reportDatabaseError(e);
         }
@@ -903,23 +858,24 @@ void TMainF::NewActionExecute()
             cancelEditSilently();
             reportPostFailure(e);
             m_dm.RepairDbPermissions();
-            FCaled = false;
+            m_calendarMarksValid = false;
             continue;
         }
         OnTableScroll(q);
-        FCaled = false;
+        m_calendarMarksValid = false;
         return;
     }
 }
 
-void TMainF::DelActionExecute()
+void TMainF::deleteCurrentRecord()
 {
-    if (!DBGrid1->hasFocus())
+    if (!m_recordGrid->hasFocus())
         return;
     TADOQuery& q = m_dm.RecordQuery;
     if (!q.Active() || q.IsEmpty())
         return;
-    const QString name = editing() ? Edit1a->text() : q.FieldByName(QStringLiteral("FName")).AsString();
+    const QString name =
+        editing() ? m_panel->nameEdit()->text() : q.FieldByName(QStringLiteral("FName")).AsString();
     if (Dialogs::instance().ask(RecordTexts::deleteQuestion(name), Dialogs::Buttons::YesNo, QString(),
                                 this) != Dialogs::Answer::Yes)
         return;
@@ -931,66 +887,50 @@ void TMainF::DelActionExecute()
         reportDatabaseError(e);
         return;
     }
-    FCaled = false;
+    m_calendarMarksValid = false;
 }
 
-void TMainF::N58Click()
+void TMainF::deleteTickedRecords()
 {
     if (!leaveEditState())
         return;
     Tmulti_select_form form(m_dm, m_model, this);
     form.exec();
     if (form.deletedAny())
-        FCaled = false;
+        m_calendarMarksValid = false;
     OnTableScroll(m_dm.RecordQuery);
 }
 
 // ---- shell commands ----------------------------------------------------------------------
 
-void TMainF::AboutActionExecute()
+void TMainF::showAbout()
 {
     TaboutForm about(this);
     about.exec();
 }
 
-void TMainF::CheckActionExecute()
+void TMainF::checkBirthdaysNow()
 {
     StartNotifierOnDemand();
 }
 
-void TMainF::N33Click()
+void TMainF::openHomePage()
 {
     Launcher::openUrl(WebAddresses::homePage());
 }
 
-void TMainF::N54Click()
+void TMainF::openForum()
 {
     Launcher::openUrl(WebAddresses::supportPage());
 }
 
 // ---- closing -----------------------------------------------------------------------------
 
-int TMainF::totalRecordCount(bool* ok)
-{
-    *ok = false;
-    TADOQuery& scratch = m_dm.TempADOQuery;
-    try {
-        if (!RunSql(&scratch, QStringLiteral("select count(*) from BirthDay")))
-            return 0;
-        const int count = scratch.Fields(0).AsInteger();
-        ReleaseQuery(scratch);
-        *ok = true;
-        return count;
-    } catch (const EDatabaseError&) {
-        return 0;
-    }
-}
-
 bool TMainF::canClose()
 {
     if (editing()) {
         const QString question =
-            Edit1a->text().isEmpty()
+            m_panel->nameEdit()->text().isEmpty()
                 ? QStringLiteral("虽然您修改了记录，但是很明显你没有输入名字，真的要退出吗?")
                 : QStringLiteral("您修改了记录，保存吗?");
         switch (Dialogs::instance().ask(question, Dialogs::Buttons::YesNoCancel, QString(), this)) {
@@ -1008,9 +948,8 @@ bool TMainF::canClose()
     // Asked once per run: a logout asks it before Qt closes the window, which must not ask again.
     if (m_backupAsked)
         return true;
-    bool counted = false;
-    const int count = totalRecordCount(&counted);
-    if (counted && RecordTexts::backupSuggested(count, m_settings.lastsaverecordcount)) {
+    const std::optional<int> count = m_lookups.CountAll();
+    if (count && RecordTexts::backupSuggested(*count, m_settings.lastsaverecordcount)) {
         m_backupAsked = true;
         const QString text =
             QStringLiteral("为了您的数据安全,%1建议您进行一次数据备份(最好备份到比较安全的地方),确认吗?")
@@ -1067,7 +1006,8 @@ void TMainF::finishTermination()
         dismissed = true;
     }
     if (dismissed) {
-        QTimer::singleShot(0, this, &TMainF::finishTermination);
+        QTimer::singleShot(0, this,
+                           [this]() { RunAtEventBoundary([this]() { finishTermination(); }, this); });
         return;
     }
     settleEditWithoutAsking("stop request");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/database/EDatabaseError.h"
+#include "common/database/RecordLookups.h"
 #include "manager/RecordFormValues.h"
 
 #include <QDate>
@@ -10,22 +11,20 @@
 #include <functional>
 
 class QAction;
-class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
+class QPropertyAnimation;
 class QPushButton;
-class QRadioButton;
 class QTabWidget;
 class QTableView;
 class QWidget;
+class RecordForm;
 class RecordGridModel;
 class TADOQuery;
 class TAppSettings;
 class TDataSource;
 class TDM1;
 class TNewBthDayF;
-class TVekDatePicker;
 
 enum TOrderbyType
 {
@@ -82,63 +81,30 @@ public:
     // up) in front and active.
     void RaiseFromAnotherStart();
 
-    // Commands.
-    void SaveActionExecute();
-    void SearchActionExecute();
-    void RecentActionExecute();
-    void NewActionExecute();
-    void DelActionExecute();
-    void N58Click();
-    void AboutActionExecute();
-    void CheckActionExecute();
-    void N33Click();
-    void N54Click();
-    void DBGrid1TitleClick(int column);
+    // Commands, each wired to its action.
+    void saveRecord();
+    void toggleSearchBar();
+    void toggleRecentView();
+    void addRecord();
+    void deleteCurrentRecord();
+    void deleteTickedRecords();
+    void showAbout();
+    void checkBirthdaysNow();
+    void openHomePage();
+    void openForum();
+    void sortByColumn(int column);
 
     bool searchBarShown() const { return m_searchShown; }
     RecordGridModel* gridModel() const { return m_model; }
+    // False once a record was added or deleted: the calendar page counts its days again.
+    bool calendarMarksValid() const { return m_calendarMarksValid; }
+    // The calendar page says so once it has counted its days.
+    void setCalendarMarksValid(bool valid) { m_calendarMarksValid = valid; }
+    bool closing() const { return m_closing; }
 
     // The export of all records, run when the close query's backup question is answered
     // Yes; assigned by the export commands.
     std::function<void()> SaveAllToAction;
-
-    // Window state.
-    bool FCaled = false; // the calendar's day counts are valid
-    bool m_closing = false;
-    int fsortindex = 0;
-    std::array<bool, 10> fsortarray{};
-
-    // Controls, named as the other commands know them.
-    QTabWidget* PageControl1 = nullptr;
-    QTableView* DBGrid1 = nullptr;
-    QWidget* SearchPanel = nullptr;
-    QLineEdit* Edit1 = nullptr;   // keyword
-    QLabel* Label1hint = nullptr; // "<-在此输入"
-    QLineEdit* Edit1a = nullptr;  // name
-    TVekDatePicker* VekDatePicker1 = nullptr;
-    QLineEdit* Edit2 = nullptr; // phone
-    QComboBox* ComboBox1 = nullptr;
-    QLineEdit* Edit3 = nullptr; // card
-    QLineEdit* Edit4 = nullptr; // points
-    QRadioButton* RadioButton1 = nullptr;
-    QRadioButton* RadioButton2 = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    QPushButton* SaveButton = nullptr;
-    QLabel* Label3 = nullptr;
-    std::array<QLabel*, 3> StatusPanels{};
-
-    QAction* NewAction = nullptr;
-    QAction* DelAction = nullptr;
-    QAction* SaveAction = nullptr;
-    QAction* RecentAction = nullptr;
-    QAction* SearchAction = nullptr;
-    QAction* FileExit1 = nullptr;
-    QAction* SupportAction = nullptr;
-    QAction* N58 = nullptr;
-    QAction* CheckAction = nullptr;
-    QAction* N33 = nullptr;
-    QAction* N54 = nullptr;
-    QAction* AboutAction = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -148,6 +114,7 @@ private:
     void buildActions();
     void buildMenus();
     void buildListPage();
+    QWidget* buildSearchBar(QWidget* parent);
     QWidget* buildPanel();
     void FormCreate();
     QString placementKey() const;
@@ -156,15 +123,14 @@ private:
     void hookDataModule();
     void unhookDataModule();
 
-    void Edit1aChange();
-    void ComboBox1Change();
-    void Edit1Change(const QString& text);
-    void Memo1Change();
+    void onRecordFieldEdited();
+    void onSexChosen();
+    void onKeywordEdited(const QString& text);
+    void onNoteEdited();
     void startEditing();
     void showReminderHint();
     void fillPanel(TADOQuery& query);
     void clearPanel();
-    void setRecordControlsEnabled(bool on);
     void syncGridToQuery();
     void gridRowChanged(int row);
     void slideSearchBar(bool open);
@@ -182,21 +148,49 @@ private:
     QString panelSaveProblem() const; // the message of the first failed save check, or empty
     void moveToTopRow();
     void countAgesFrom(const QDate& today);
-    int totalRecordCount(bool* ok);
     void reportDatabaseError(const EDatabaseError& e);
     void reportPostFailure(const EDatabaseError& e);
+
+    QTabWidget* m_pageTabs = nullptr;
+    QTableView* m_recordGrid = nullptr;
+    QWidget* m_searchBar = nullptr;
+    QPropertyAnimation* m_searchSlide = nullptr;
+    QLineEdit* m_keywordEdit = nullptr;
+    QLabel* m_keywordHintLabel = nullptr; // "<-在此输入"
+    RecordForm* m_panel = nullptr;
+    QPushButton* m_saveButton = nullptr;
+    QLabel* m_panelHintLabel = nullptr; // the reminder setting, or that there are no records
+    QLabel* m_stateStatusLabel = nullptr;
+    QLabel* m_countStatusLabel = nullptr;
+    QLabel* m_todayStatusLabel = nullptr;
+
+    QAction* m_actionAddRecord = nullptr;
+    QAction* m_actionDeleteRecord = nullptr;
+    QAction* m_actionSaveRecord = nullptr;
+    QAction* m_actionShowRecent = nullptr;
+    QAction* m_actionToggleSearch = nullptr;
+    QAction* m_actionExit = nullptr;
+    QAction* m_actionOpenSupport = nullptr;
+    QAction* m_actionDeleteTicked = nullptr;
+    QAction* m_actionCheckBirthdays = nullptr;
+    QAction* m_actionOpenHomePage = nullptr;
+    QAction* m_actionOpenForum = nullptr;
+    QAction* m_actionShowAbout = nullptr;
 
     TDM1& m_dm;
     TAppSettings& m_settings;
     RecordGridModel* m_model = nullptr;
-    bool mask = false;
+    RecordLookups m_lookups;
+    bool m_calendarMarksValid = false;
+    bool m_closing = false;
+    int m_sortColumn = 0;
+    std::array<bool, 10> m_ascendingByColumn{};
     bool m_searchShown = false;
     bool m_syncingGrid = false;
     bool m_silentCancel = false;
     bool m_inEditChange = false;
     bool m_closeAccepted = false;
     std::int64_t m_currentBookmark = -1;
-    int m_searchHeight = 0;
     bool m_terminating = false;
     bool m_backupAsked = false;
     QDate m_ageDay; // the day the age column counts from

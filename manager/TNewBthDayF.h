@@ -4,15 +4,11 @@
 
 #include <QDialog>
 
-class QComboBox;
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
-class QRadioButton;
-class TVekDatePicker;
+class RecordForm;
 
-// The new-record dialog. It lives for one modal run; the caller reads the controls
+// The new-record dialog. It lives for one modal run; the caller reads the typed values
 // afterwards (TMainF::FillRecordFromForm).
 class TNewBthDayF : public QDialog
 {
@@ -24,27 +20,16 @@ public:
     // The typed values; the points history line is not in the note yet.
     RecordFormValues formValues() const;
 
-    QLineEdit* Edit1a = nullptr;
-    TVekDatePicker* VekDatePicker1 = nullptr;
-    QLineEdit* telnumEdit = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    QLineEdit* cardNumEdit = nullptr;
-    QLineEdit* Edit4 = nullptr;
-    QRadioButton* RadioButton1 = nullptr;
-    QRadioButton* RadioButton2 = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    QLabel* Label13 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-
-    void Button1Click();
-    void Button2Click();
+    // "确定": checks the typed values and closes the dialog when they can be stored.
+    void acceptRecord();
 
 private:
     void FormCreate();
-    void Edit1aChange();
-    void ComboBox1Change();
+    void onRecordFieldEdited();
     void buildControls();
 
-    bool mask = false;
+    RecordForm* m_form = nullptr;
+    QLabel* m_reminderHintLabel = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "manager/TaboutForm.h"
 
+#include "common/dialogs/EventBoundary.h"
 #include "manager/WebAddresses.h"
 #include "platform/Launcher.h"
 
@@ -31,30 +32,35 @@ TaboutForm::TaboutForm(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kLeftMargin, 16, 24, 16);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    Label2 = new QLabel(VersionLine(), this);
-    layout->addWidget(Label2);
+    m_versionLabel = new QLabel(VersionLine(), this);
+    m_versionLabel->setObjectName(QStringLiteral("versionLabel"));
+    layout->addWidget(m_versionLabel);
     layout->addWidget(new QLabel(QStringLiteral("Brivano 生日提醒软件"), this));
     layout->addWidget(new QLabel(QStringLiteral("版权所有 Brivano 开发组"), this));
-    Label5 = new QLabel(this);
-    Label5->setText(QStringLiteral("<a href=\"%1\" style=\"color:blue\">%1</a>").arg(ProductPageAddress()));
-    Label5->setCursor(Qt::PointingHandCursor);
-    Label5->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    connect(Label5, &QLabel::linkActivated, this, [](const QString& url) { Launcher::openUrl(url); });
-    layout->addWidget(Label5);
+    m_productLinkLabel = new QLabel(this);
+    m_productLinkLabel->setObjectName(QStringLiteral("productLinkLabel"));
+    m_productLinkLabel->setText(
+        QStringLiteral("<a href=\"%1\" style=\"color:blue\">%1</a>").arg(ProductPageAddress()));
+    m_productLinkLabel->setCursor(Qt::PointingHandCursor);
+    m_productLinkLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    connect(m_productLinkLabel, &QLabel::linkActivated, this,
+            [this](const QString& url) { RunAtEventBoundary([&url]() { Launcher::openUrl(url); }, this); });
+    layout->addWidget(m_productLinkLabel);
     // The button is placed by hand (placeButton), outside the label stack; the layout only
     // keeps room for it.
-    Button1 = new QPushButton(QStringLiteral("确定(&O)"), this);
-    Button1->setMinimumWidth(kButtonWidth);
-    Button1->setMaximumWidth(kButtonWidth);
-    layout->addSpacing(8 + Button1->sizeHint().height());
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    m_okButton = new QPushButton(QStringLiteral("确定(&O)"), this);
+    m_okButton->setObjectName(QStringLiteral("okButton"));
+    m_okButton->setMinimumWidth(kButtonWidth);
+    m_okButton->setMaximumWidth(kButtonWidth);
+    layout->addSpacing(8 + m_okButton->sizeHint().height());
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void TaboutForm::placeButton()
 {
-    const int h = Button1->sizeHint().height();
+    const int h = m_okButton->sizeHint().height();
     const int bottom = layout() ? layout()->contentsMargins().bottom() : 0;
-    Button1->setGeometry((width() - kButtonWidth) / 2, height() - bottom - h, kButtonWidth, h);
+    m_okButton->setGeometry((width() - kButtonWidth) / 2, height() - bottom - h, kButtonWidth, h);
 }
 
 void TaboutForm::showEvent(QShowEvent* event)

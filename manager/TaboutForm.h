@@ -17,14 +17,14 @@ public:
     static QString VersionLine();
     static QString ProductPageAddress();
 
-    QLabel* Label2 = nullptr;
-    QLabel* Label5 = nullptr;
-    QPushButton* Button1 = nullptr;
-
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void placeButton();
+
+    QLabel* m_versionLabel = nullptr;
+    QLabel* m_productLinkLabel = nullptr;
+    QPushButton* m_okButton = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "common/database/TDM1.h"
 #include "common/dialogs/Dialogs.h"
 #include "common/services/Lunar.h"
+#include "manager/ConnectAtBoundary.h"
 #include "manager/MultiSelectModel.h"
 #include "manager/RecordGridModel.h"
 
@@ -24,36 +25,42 @@ Tmulti_select_form::Tmulti_select_form(TDM1& dm, const RecordGridModel* order, Q
     resize(640, 480);
     auto* root = new QVBoxLayout(this);
     auto* buttons = new QHBoxLayout;
-    Button1 = new QPushButton(QStringLiteral("反选"), this);
-    Button2 = new QPushButton(QStringLiteral("全选"), this);
-    Button3 = new QPushButton(QStringLiteral("删除所选"), this);
-    for (QPushButton* b : {Button1, Button2, Button3})
+    m_invertButton = new QPushButton(QStringLiteral("反选"), this);
+    m_invertButton->setObjectName(QStringLiteral("invertButton"));
+    m_tickAllButton = new QPushButton(QStringLiteral("全选"), this);
+    m_tickAllButton->setObjectName(QStringLiteral("tickAllButton"));
+    m_deleteButton = new QPushButton(QStringLiteral("删除所选"), this);
+    m_deleteButton->setObjectName(QStringLiteral("deleteButton"));
+    for (QPushButton* b : {m_invertButton, m_tickAllButton, m_deleteButton})
         buttons->addWidget(b);
     buttons->addStretch();
     root->addLayout(buttons);
 
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setModel(m_model);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->horizontalHeader()->setSectionsMovable(true);
-    DBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    DBGrid1->setColumnWidth(MultiSelectModel::ColName, 100);
-    DBGrid1->setColumnWidth(MultiSelectModel::ColYear, 52);
-    DBGrid1->setColumnWidth(MultiSelectModel::ColMonth, 30);
-    DBGrid1->setColumnWidth(MultiSelectModel::ColDay, 30);
-    DBGrid1->setColumnWidth(MultiSelectModel::ColAge, 63);
-    DBGrid1->setColumnHidden(MultiSelectModel::ColBirth, true);
-    DBGrid1->setColumnHidden(MultiSelectModel::ColCalendar, true);
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionDoubleClicked, DBGrid1,
+    m_tickGrid = new QTableView(this);
+    m_tickGrid->setObjectName(QStringLiteral("tickGrid"));
+    m_tickGrid->setModel(m_model);
+    m_tickGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tickGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tickGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tickGrid->horizontalHeader()->setSectionsMovable(true);
+    m_tickGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_tickGrid->setColumnWidth(MultiSelectModel::ColName, 100);
+    m_tickGrid->setColumnWidth(MultiSelectModel::ColYear, 52);
+    m_tickGrid->setColumnWidth(MultiSelectModel::ColMonth, 30);
+    m_tickGrid->setColumnWidth(MultiSelectModel::ColDay, 30);
+    m_tickGrid->setColumnWidth(MultiSelectModel::ColAge, 63);
+    m_tickGrid->setColumnHidden(MultiSelectModel::ColBirth, true);
+    m_tickGrid->setColumnHidden(MultiSelectModel::ColCalendar, true);
+    connect(m_tickGrid->horizontalHeader(), &QHeaderView::sectionDoubleClicked, m_tickGrid,
             &QTableView::resizeColumnToContents);
-    root->addWidget(DBGrid1);
+    root->addWidget(m_tickGrid);
 
-    connect(Button1, &QPushButton::clicked, this, &Tmulti_select_form::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &Tmulti_select_form::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &Tmulti_select_form::Button3Click);
-    connect(DBGrid1, &QTableView::clicked, this, &Tmulti_select_form::DBGrid1CellClick);
+    ConnectAtBoundary(m_invertButton, &QPushButton::clicked, this, &Tmulti_select_form::invertTicks);
+    ConnectAtBoundary(m_tickAllButton, &QPushButton::clicked, this, &Tmulti_select_form::tickAll);
+    ConnectAtBoundary(m_deleteButton, &QPushButton::clicked, this, &Tmulti_select_form::deleteTickedRecords);
+    connect(m_tickGrid, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        RunAtEventBoundary([this, &index]() { toggleTick(index); }, this);
+    });
 }
 
 void Tmulti_select_form::showEvent(QShowEvent* event)
@@ -103,7 +110,7 @@ void Tmulti_select_form::reloadRows()
     m_model->reload(m_dm.RecordQuery, order);
 }
 
-void Tmulti_select_form::DBGrid1CellClick(const QModelIndex& index)
+void Tmulti_select_form::toggleTick(const QModelIndex& index)
 {
     const int row = index.row();
     TADOQuery& q = m_dm.RecordQuery;
@@ -156,17 +163,17 @@ void Tmulti_select_form::changeTicks(TickChange change)
     reloadRows();
 }
 
-void Tmulti_select_form::Button1Click()
+void Tmulti_select_form::invertTicks()
 {
     changeTicks(TickChange::Invert);
 }
 
-void Tmulti_select_form::Button2Click()
+void Tmulti_select_form::tickAll()
 {
     changeTicks(TickChange::All);
 }
 
-void Tmulti_select_form::Button3Click()
+void Tmulti_select_form::deleteTickedRecords()
 {
     if (Dialogs::instance().ask(QStringLiteral("记录删除后无法恢复，确认要删除吗?"), Dialogs::Buttons::YesNo,
                                 QString(), this) != Dialogs::Answer::Yes)

@@ -23,17 +23,13 @@ public:
     // program, never data); empty when opened from the menu.
     QString m_filtertext;
 
-    void Button1Click(); // "反选"
-    void Button2Click(); // "全选"
-    void Button3Click(); // "删除所选"
-    void DBGrid1CellClick(const QModelIndex& index);
+    void invertTicks();         // "反选"
+    void tickAll();             // "全选"
+    void deleteTickedRecords(); // "删除所选"
+    void toggleTick(const QModelIndex& index);
 
     bool deletedAny() const { return m_deleted; }
     MultiSelectModel* model() const { return m_model; }
-    QTableView* DBGrid1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QPushButton* Button3 = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -49,6 +45,10 @@ private:
     void reopen();
     void reloadRows();
 
+    QTableView* m_tickGrid = nullptr;
+    QPushButton* m_invertButton = nullptr;
+    QPushButton* m_tickAllButton = nullptr;
+    QPushButton* m_deleteButton = nullptr;
     TDM1& m_dm;
     const RecordGridModel* m_order;
     MultiSelectModel* m_model;

@@ -14,6 +14,7 @@
 #include "common/settings/PathHelpers.h"
 #include "common/settings/TAppSettings.h"
 #include "maker/orv_common/orv_common.h"
+#include "manager/ConnectAtBoundary.h"
 #include "manager/ManagerStartup.h"
 #include "manager/TMainF.h"
 #include "platform/InstanceChannel.h"
@@ -79,7 +80,9 @@ void connectSessionManager(TMainF& window)
         qApp, &QGuiApplication::commitDataRequest, &window,
         [&window](QSessionManager& manager) {
             const bool mayInteract = manager.allowsInteraction();
-            if (!window.CommitSessionData(mayInteract))
+            bool stay = false;
+            RunAtEventBoundary([&]() { stay = !window.CommitSessionData(mayInteract); }, &window);
+            if (stay)
                 manager.cancel();
             if (mayInteract)
                 manager.release();
@@ -93,7 +96,7 @@ int runManager(const QString& channelPath)
     InstanceChannel channel;
     QObject::connect(&channel, &InstanceChannel::received, [&window](const QString& command, const QString&) {
         if (command == QStringLiteral("raise"))
-            raiseForAnotherStart(window);
+            RunAtEventBoundary([&window]() { raiseForAnotherStart(window); }, window);
     });
     if (!channel.listen(channelPath))
         ORV_Log_Error("mgr cannot listen for later starts at %s", QFile::encodeName(channelPath).constData());
@@ -114,8 +117,8 @@ int runManager(const QString& channelPath)
         auto mainForm = std::make_unique<TMainF>(*dm);
         window = mainForm.get();
         TermSignal sigterm;
-        QObject::connect(&sigterm, &TermSignal::terminateRequested, mainForm.get(),
-                         &TMainF::CloseOnTerminate);
+        ConnectAtBoundary(&sigterm, &TermSignal::terminateRequested, mainForm.get(),
+                          &TMainF::CloseOnTerminate);
         connectSessionManager(*mainForm);
         if (!TestService(kServiceTestTimeoutMs))
             AskStartService(*settings);

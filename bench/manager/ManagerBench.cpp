@@ -141,7 +141,7 @@ void BM_SortClickOnName(benchmark::State& state)
 {
     Manager m;
     for (auto _ : state) {
-        m.window->DBGrid1TitleClick(ColName);
+        m.window->sortByColumn(ColName);
         settle();
     }
 }
@@ -150,7 +150,7 @@ void BM_SortClickOnYear(benchmark::State& state)
 {
     Manager m;
     for (auto _ : state) {
-        m.window->DBGrid1TitleClick(ColYear);
+        m.window->sortByColumn(ColYear);
         settle();
     }
 }
@@ -176,12 +176,12 @@ void BM_Floor_SortBareView(benchmark::State& state)
 void BM_SearchKeystroke(benchmark::State& state)
 {
     Manager m;
-    m.window->SearchActionExecute();
+    m.window->toggleSearchBar();
     settle();
     const QStringList keys = {QStringLiteral("王"), QStringLiteral("王芳"), QStringLiteral("王")};
     int i = 0;
     for (auto _ : state) {
-        m.window->Edit1->setText(keys[i++ % keys.size()]);
+        m.window->findChild<QLineEdit*>(QStringLiteral("keywordEdit"))->setText(keys[i++ % keys.size()]);
         settle();
     }
     state.counters["rows"] = m.window->gridModel()->rowCount();
@@ -193,7 +193,7 @@ void BM_MoveToNextRow(benchmark::State& state)
     int row = 0;
     for (auto _ : state) {
         row = (row + 1) % 1000;
-        m.window->DBGrid1->selectRow(row);
+        m.window->findChild<QTableView*>(QStringLiteral("recordGrid"))->selectRow(row);
         settle();
     }
 }

@@ -1,4 +1,5 @@
 #include "FileModesBind.h"
+#include "ManagerControls.h"
 #include "ManagerTestDb.h"
 #include "QtTestMain.h"
 #include "common/database/TDM1.h"
@@ -79,7 +80,7 @@ struct Manager
         c.Open(settings.DBFileName, QString());
         return c.ScalarQuery(QStringLiteral("select count(*) from BirthDay")).toInt();
     }
-    void selectRow(int row) { window->DBGrid1->selectRow(row); }
+    void selectRow(int row) { recordGrid(*window)->selectRow(row); }
     int rowNamed(const QString& name)
     {
         for (int r = 0; r < window->gridModel()->rowCount(); ++r) {
@@ -145,40 +146,40 @@ private slots:
         Manager m;
         QVERIFY(m.opened);
         TMainF& w = *m.window;
-        QCOMPARE(w.Label3->text(), QStringLiteral("当前没有数据，请点击“添加”按钮添加新记录!"));
-        QVERIFY(!w.Label3->isHidden());
-        QCOMPARE(w.StatusPanels[1]->text(), QStringLiteral("当前记录数:0"));
-        QCOMPARE(w.StatusPanels[0]->text(), QStringLiteral("浏览"));
-        QCOMPARE(w.StatusPanels[2]->text(), QStringLiteral("今天是 2024年3月15日－农历2024年二月初六"));
-        QVERIFY(!w.DelAction->isEnabled());
-        QVERIFY(!w.Edit1a->isEnabled());
-        QVERIFY(w.Edit3->isEnabled());
-        QVERIFY(!w.SaveAction->isEnabled());
+        QCOMPARE(panelHintLabel(w)->text(), QStringLiteral("当前没有数据，请点击“添加”按钮添加新记录!"));
+        QVERIFY(!panelHintLabel(w)->isHidden());
+        QCOMPARE(countStatusLabel(w)->text(), QStringLiteral("当前记录数:0"));
+        QCOMPARE(stateStatusLabel(w)->text(), QStringLiteral("浏览"));
+        QCOMPARE(todayStatusLabel(w)->text(), QStringLiteral("今天是 2024年3月15日－农历2024年二月初六"));
+        QVERIFY(!namedAction(w, "actionDeleteRecord")->isEnabled());
+        QVERIFY(!nameEdit(w)->isEnabled());
+        QVERIFY(cardEdit(w)->isEnabled());
+        QVERIFY(!namedAction(w, "actionSaveRecord")->isEnabled());
         // Typing into the card box of an empty list creates nothing.
-        w.Edit3->setText(QStringLiteral("123"));
+        cardEdit(w)->setText(QStringLiteral("123"));
         QCOMPARE(m.query().State(), TDataSetState::dsBrowse);
-        QCOMPARE(w.PageControl1->tabText(0), QStringLiteral("普通视图"));
-        QCOMPARE(w.PageControl1->tabText(1), QStringLiteral("月历视图"));
+        QCOMPARE(pageTabs(w)->tabText(0), QStringLiteral("普通视图"));
+        QCOMPARE(pageTabs(w)->tabText(1), QStringLiteral("月历视图"));
     }
 
     void panelShowsTheCurrentRecord()
     {
         Manager m(kThree);
         TMainF& w = *m.window;
-        QCOMPARE(w.StatusPanels[1]->text(), QStringLiteral("当前记录数:3"));
+        QCOMPARE(countStatusLabel(w)->text(), QStringLiteral("当前记录数:3"));
         m.selectRow(m.rowNamed(QStringLiteral("李四")));
-        QCOMPARE(w.Edit1a->text(), QStringLiteral("李四"));
-        QVERIFY(w.RadioButton2->isChecked());
-        QCOMPARE(w.VekDatePicker1->ShowMode(), TShowMode::smLunar);
-        QVERIFY(!w.VekDatePicker1->IsNull());
-        QCOMPARE(w.VekDatePicker1->Date(), QDate(2020, 5, 23)); // leap fourth month, day 1
-        QCOMPARE(w.ComboBox1->currentIndex(), -1);              // "未知" is no item
-        QCOMPARE(w.Edit4->text(), QStringLiteral("10"));
+        QCOMPARE(nameEdit(w)->text(), QStringLiteral("李四"));
+        QVERIFY(lunarRadio(w)->isChecked());
+        QCOMPARE(birthdayPicker(w)->ShowMode(), TShowMode::smLunar);
+        QVERIFY(!birthdayPicker(w)->IsNull());
+        QCOMPARE(birthdayPicker(w)->Date(), QDate(2020, 5, 23)); // leap fourth month, day 1
+        QCOMPARE(sexCombo(w)->currentIndex(), -1);               // "未知" is no item
+        QCOMPARE(pointsEdit(w)->text(), QStringLiteral("10"));
         QCOMPARE(w.gridModel()->cellText(m.rowNamed(QStringLiteral("李四")), ColMonth),
                  QStringLiteral("闰4"));
         QCOMPARE(m.query().State(), TDataSetState::dsBrowse);
-        w.Edit2->setText(QStringLiteral("139"));
-        QCOMPARE(w.Label3->text(), QStringLiteral("当前设置：每年农历闰四月初一提醒"));
+        phoneEdit(w)->setText(QStringLiteral("139"));
+        QCOMPARE(panelHintLabel(w)->text(), QStringLiteral("当前设置：每年农历闰四月初一提醒"));
         grabIfAsked(&w, QStringLiteral("mainwindow.png"));
         QCOMPARE(m.query().State(), TDataSetState::dsEdit);
     }
@@ -208,15 +209,15 @@ private slots:
         TMainF& w = *m.window;
         m.selectRow(m.rowNamed(QStringLiteral("张三")));
         const qint64 iid = m.query().FieldByName(QStringLiteral("IID")).AsLargeInt();
-        w.Edit1a->setText(typedName);
+        nameEdit(w)->setText(typedName);
         QCOMPARE(m.query().State(), TDataSetState::dsEdit);
-        QCOMPARE(w.StatusPanels[0]->text(), QStringLiteral("编辑"));
-        QVERIFY(w.SaveAction->isEnabled());
-        QCOMPARE(w.Label3->text(), QStringLiteral("当前设置：每年阳历5月17日提醒"));
+        QCOMPARE(stateStatusLabel(w)->text(), QStringLiteral("编辑"));
+        QVERIFY(namedAction(w, "actionSaveRecord")->isEnabled());
+        QCOMPARE(panelHintLabel(w)->text(), QStringLiteral("当前设置：每年阳历5月17日提醒"));
         m.dialogs.answer(answer);
         m.selectRow(m.rowNamed(QStringLiteral("王五")));
         QCOMPARE(m.dialogs.texts(), QStringList{question});
-        QCOMPARE(w.Edit1a->text(), QStringLiteral("王五"));
+        QCOMPARE(nameEdit(w)->text(), QStringLiteral("王五"));
         TADOConnection c;
         c.Open(m.settings.DBFileName, QString());
         QCOMPARE(c.ScalarQuery(QStringLiteral("select FName from BirthDay where IID=?"), {{QString(), iid}})
@@ -243,9 +244,9 @@ private slots:
         Manager m(kThree);
         TMainF& w = *m.window;
         m.selectRow(m.rowNamed(QStringLiteral("张三")));
-        w.Edit1a->setText(name);
-        w.Edit2->setText(phone);
-        w.SaveActionExecute();
+        nameEdit(w)->setText(name);
+        phoneEdit(w)->setText(phone);
+        w.saveRecord();
         QCOMPARE(m.dialogs.texts(), QStringList{message});
         QCOMPARE(m.dialogs.calls().first().kind, Dialogs::Kind::Information);
         QCOMPARE(m.query().State(), TDataSetState::dsEdit);
@@ -257,12 +258,12 @@ private slots:
         Manager m(kThree);
         TMainF& w = *m.window;
         m.selectRow(m.rowNamed(QStringLiteral("张三")));
-        w.Edit2->setText(QStringLiteral("  +86-139  "));
-        w.RadioButton2->click();
-        w.VekDatePicker1->SetDate(QDate(2020, 5, 24)); // leap fourth month, day 2
-        QCOMPARE(w.Label3->text(), QStringLiteral("当前设置：每年农历闰四月初二提醒"));
-        w.ComboBox1->setCurrentIndex(1);
-        w.SaveActionExecute();
+        phoneEdit(w)->setText(QStringLiteral("  +86-139  "));
+        lunarRadio(w)->click();
+        birthdayPicker(w)->SetDate(QDate(2020, 5, 24)); // leap fourth month, day 2
+        QCOMPARE(panelHintLabel(w)->text(), QStringLiteral("当前设置：每年农历闰四月初二提醒"));
+        sexCombo(w)->setCurrentIndex(1);
+        w.saveRecord();
         QCOMPARE(m.dialogs.texts(), QStringList());
         QCOMPARE(m.query().State(), TDataSetState::dsBrowse);
         QCOMPARE(m.stored(QStringLiteral("张三"), QStringLiteral("BMonth")), QStringLiteral("-4"));
@@ -272,7 +273,7 @@ private slots:
         QCOMPARE(m.stored(QStringLiteral("张三"), QStringLiteral("TelNum1")), QStringLiteral("  +86-139  "));
         QCOMPARE(w.gridModel()->cellText(m.rowNamed(QStringLiteral("张三")), ColMonth),
                  QStringLiteral("闰4"));
-        QVERIFY(w.SaveButton->isHidden());
+        QVERIFY(saveButton(w)->isHidden());
     }
 
     // A record whose date cannot be shown gets an empty picker, even right after a record
@@ -297,12 +298,12 @@ private slots:
                    Person(QStringLiteral("坏"), year, month, day, gregorian)});
         TMainF& w = *m.window;
         m.selectRow(m.rowNamed(QStringLiteral("好")));
-        QVERIFY(!w.VekDatePicker1->IsNull());
+        QVERIFY(!birthdayPicker(w)->IsNull());
         m.selectRow(m.rowNamed(QStringLiteral("坏")));
-        QVERIFY(w.VekDatePicker1->IsNull());
-        w.Edit2->setText(QStringLiteral("139"));
-        w.RadioButton1->click();
-        w.SaveActionExecute();
+        QVERIFY(birthdayPicker(w)->IsNull());
+        phoneEdit(w)->setText(QStringLiteral("139"));
+        gregorianRadio(w)->click();
+        w.saveRecord();
         QCOMPARE(m.dialogs.texts(), QStringList{QStringLiteral("输入日期错误!")});
         QCOMPARE(m.query().State(), TDataSetState::dsEdit);
         QCOMPARE(m.stored(QStringLiteral("坏"), QStringLiteral("TelNum1")), QString());
@@ -317,7 +318,7 @@ private slots:
     {
         Manager m(kThree);
         TMainF& w = *m.window;
-        QHeaderView* header = w.DBGrid1->horizontalHeader();
+        QHeaderView* header = recordGrid(w)->horizontalHeader();
         const QStringList expected = {QStringLiteral("年▲"), QStringLiteral("年▼"), QStringLiteral("年▲")};
         for (const QString& title : expected) {
             emit header->sectionClicked(ColYear);
@@ -345,26 +346,26 @@ private slots:
     {
         Manager m(kThree);
         TMainF& w = *m.window;
-        w.Edit1->setText(QStringLiteral("K'"));
+        keywordEdit(w)->setText(QStringLiteral("K'"));
         QCOMPARE(w.gridModel()->rowCount(), 3); // hidden bar: no effect
-        QVERIFY(w.Label1hint->isHidden());
-        w.SearchActionExecute();
+        QVERIFY(keywordHintLabel(w)->isHidden());
+        w.toggleSearchBar();
         QVERIFY(w.searchBarShown());
         QCOMPARE(w.gridModel()->rowCount(), 1);
         QCOMPARE(w.gridModel()->cellText(0, ColName), QStringLiteral("王五"));
-        QCOMPARE(w.StatusPanels[1]->text(), QStringLiteral("当前记录数:1"));
+        QCOMPARE(countStatusLabel(w)->text(), QStringLiteral("当前记录数:1"));
         grabIfAsked(&w, QStringLiteral("search.png"));
-        w.Edit1->setText(QStringLiteral("%"));
+        keywordEdit(w)->setText(QStringLiteral("%"));
         QCOMPARE(w.gridModel()->rowCount(), 0); // a wildcard character matches only itself
-        w.Edit1->setText(QStringLiteral("138"));
+        keywordEdit(w)->setText(QStringLiteral("138"));
         QCOMPARE(w.gridModel()->rowCount(), 1);
-        w.Edit1->clear();
-        QVERIFY(!w.Label1hint->isHidden());
+        keywordEdit(w)->clear();
+        QVERIFY(!keywordHintLabel(w)->isHidden());
         QCOMPARE(w.gridModel()->rowCount(), 3);
-        w.Edit1->setText(QStringLiteral("李"));
-        w.SearchActionExecute();
+        keywordEdit(w)->setText(QStringLiteral("李"));
+        w.toggleSearchBar();
         QVERIFY(!w.searchBarShown());
-        QVERIFY(w.SearchPanel->isHidden());
+        QTRY_VERIFY(searchBar(w)->isHidden()); // once it has slid away
         QCOMPARE(w.gridModel()->rowCount(), 3);
         QCOMPARE(m.dialogs.texts(), QStringList());
     }
@@ -374,15 +375,15 @@ private slots:
         // Today 2024-03-15; 张三 (5-17) is not due, 赵 (3-18) is.
         Manager m({Person(QStringLiteral("张三"), 1990, 5, 17)});
         TMainF& w = *m.window;
-        w.RecentAction->trigger();
-        QVERIFY(w.RecentAction->isChecked());
+        namedAction(w, "actionShowRecent")->trigger();
+        QVERIFY(namedAction(w, "actionShowRecent")->isChecked());
         QCOMPARE(m.dialogs.texts(), QStringList{QStringLiteral("最近没有人过生日！")});
         QCOMPARE(w.gridModel()->rowCount(), 0);
-        w.RecentAction->trigger();
+        namedAction(w, "actionShowRecent")->trigger();
         QCOMPARE(w.gridModel()->rowCount(), 1);
 
         Manager due({Person(QStringLiteral("张三"), 1990, 5, 17), Person(QStringLiteral("赵"), 1990, 3, 18)});
-        due.window->RecentAction->trigger();
+        namedAction(*due.window, "actionShowRecent")->trigger();
         QCOMPARE(due.dialogs.texts(), QStringList());
         QCOMPARE(due.window->gridModel()->rowCount(), 1);
         QCOMPARE(due.window->gridModel()->cellText(0, ColName), QStringLiteral("赵"));
@@ -392,42 +393,43 @@ private slots:
     {
         Manager m(kThree);
         TMainF& w = *m.window;
-        w.FCaled = true;
+        w.setCalendarMarksValid(true);
         whenModal<TNewBthDayF>([](TNewBthDayF* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("添加新生日"));
-            QCOMPARE(d->VekDatePicker1->Date(), QDate(1999, 3, 15));
-            QCOMPARE(d->ComboBox1->currentText(), QStringLiteral("不关心"));
-            QCOMPARE(d->Label13->text(), QStringLiteral("当前设置：每年阳历3月15日提醒"));
-            d->Edit1a->setText(QStringLiteral("孙七"));
-            d->RadioButton2->click();
-            d->VekDatePicker1->SetDate(QDate(2020, 5, 23));
-            d->Edit4->setText(QStringLiteral("100"));
-            d->Memo1->setPlainText(QStringLiteral("老客户"));
+            QCOMPARE(birthdayPicker(*d)->Date(), QDate(1999, 3, 15));
+            QCOMPARE(sexCombo(*d)->currentText(), QStringLiteral("不关心"));
+            QCOMPARE(reminderHintLabel(*d)->text(), QStringLiteral("当前设置：每年阳历3月15日提醒"));
+            nameEdit(*d)->setText(QStringLiteral("孙七"));
+            lunarRadio(*d)->click();
+            birthdayPicker(*d)->SetDate(QDate(2020, 5, 23));
+            pointsEdit(*d)->setText(QStringLiteral("100"));
+            noteEdit(*d)->setPlainText(QStringLiteral("老客户"));
             grabIfAsked(d, QStringLiteral("newrecord.png"));
-            d->Button1->click();
+            okButton(*d)->click();
         });
-        w.NewActionExecute();
+        w.addRecord();
         QCOMPARE(m.dialogs.texts(), QStringList());
         QCOMPARE(m.count(), 4);
         QCOMPARE(m.stored(QStringLiteral("孙七"), QStringLiteral("accountvalue")), QStringLiteral("100"));
         QCOMPARE(m.stored(QStringLiteral("孙七"), QStringLiteral("FCaption")),
                  QStringLiteral("老客户\r\n2024-3-15 10:30 消费100分"));
         QCOMPARE(m.stored(QStringLiteral("孙七"), QStringLiteral("BMonth")), QStringLiteral("-4"));
-        QVERIFY(!w.FCaled);
-        QCOMPARE(w.Edit1a->text(), QStringLiteral("孙七")); // the new record is current
-        QCOMPARE(w.StatusPanels[1]->text(), QStringLiteral("当前记录数:4"));
-        QCOMPARE(w.gridModel()->cellText(w.DBGrid1->currentIndex().row(), ColMonth), QStringLiteral("闰4"));
+        QVERIFY(!w.calendarMarksValid());
+        QCOMPARE(nameEdit(w)->text(), QStringLiteral("孙七")); // the new record is current
+        QCOMPARE(countStatusLabel(w)->text(), QStringLiteral("当前记录数:4"));
+        QCOMPARE(w.gridModel()->cellText(recordGrid(w)->currentIndex().row(), ColMonth),
+                 QStringLiteral("闰4"));
     }
 
     void newRecordWithAnExistingNameAsksFirst()
     {
         Manager m(kThree);
         whenModal<TNewBthDayF>([](TNewBthDayF* d) {
-            d->Edit1a->setText(QStringLiteral("张三"));
-            d->Button1->click();
+            nameEdit(*d)->setText(QStringLiteral("张三"));
+            okButton(*d)->click();
         });
         m.dialogs.answer(Dialogs::Answer::No);
-        m.window->NewActionExecute();
+        m.window->addRecord();
         QCOMPARE(m.dialogs.texts(), QStringList{QStringLiteral("张三已经存在，确认要添加吗?")});
         QCOMPARE(m.count(), 3);
     }
@@ -461,10 +463,10 @@ private slots:
         QFETCH(int, kind);
         ScriptedDialogs dialogs;
         TNewBthDayF d;
-        d.Edit1a->setText(name);
-        d.telnumEdit->setText(phone);
-        d.Edit4->setText(points);
-        d.Button1Click();
+        nameEdit(d)->setText(name);
+        phoneEdit(d)->setText(phone);
+        pointsEdit(d)->setText(points);
+        d.acceptRecord();
         QCOMPARE(dialogs.texts(), QStringList{message});
         QCOMPARE(int(dialogs.calls().first().kind), kind);
         QCOMPARE(d.result(), int(QDialog::Rejected)); // still open, not accepted
@@ -477,47 +479,47 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         m.selectRow(m.rowNamed(QStringLiteral("王五")));
-        w.Edit1a->setFocus();
-        QTRY_VERIFY(w.Edit1a->hasFocus());
-        w.DelAction->trigger();
+        nameEdit(w)->setFocus();
+        QTRY_VERIFY(nameEdit(w)->hasFocus());
+        namedAction(w, "actionDeleteRecord")->trigger();
         QCOMPARE(m.count(), 3);
         QCOMPARE(m.dialogs.texts(), QStringList());
 
-        w.DBGrid1->setFocus();
-        QTRY_VERIFY(w.DBGrid1->hasFocus());
-        w.FCaled = true;
+        recordGrid(w)->setFocus();
+        QTRY_VERIFY(recordGrid(w)->hasFocus());
+        w.setCalendarMarksValid(true);
         m.dialogs.answer(Dialogs::Answer::No);
-        w.DelAction->trigger();
+        namedAction(w, "actionDeleteRecord")->trigger();
         QCOMPARE(m.count(), 3);
         m.dialogs.answer(Dialogs::Answer::Yes);
-        w.DelAction->trigger();
+        namedAction(w, "actionDeleteRecord")->trigger();
         const QString question =
             QStringLiteral("你选择了删除\"王五\"的记录，记录删除后无法恢复，确认要删除吗?");
         QCOMPARE(m.dialogs.texts(), (QStringList{question, question}));
         QCOMPARE(m.count(), 2);
         QCOMPARE(m.stored(QStringLiteral("王五"), QStringLiteral("IID")), QString());
-        QVERIFY(!w.FCaled);
+        QVERIFY(!w.calendarMarksValid());
         QCOMPARE(w.gridModel()->rowCount(), 2);
-        QCOMPARE(w.StatusPanels[1]->text(), QStringLiteral("当前记录数:2"));
-        QCOMPARE(w.Edit1a->text(), w.gridModel()->cellText(w.DBGrid1->currentIndex().row(), ColName));
+        QCOMPARE(countStatusLabel(w)->text(), QStringLiteral("当前记录数:2"));
+        QCOMPARE(nameEdit(w)->text(), w.gridModel()->cellText(recordGrid(w)->currentIndex().row(), ColName));
     }
 
     void batchDeleteRemovesOnlyTheShownTickedRows()
     {
         Manager m(kThree);
         TMainF& w = *m.window;
-        w.SearchActionExecute();
-        w.Edit1->setText(QStringLiteral("三")); // 张三 only
+        w.toggleSearchBar();
+        keywordEdit(w)->setText(QStringLiteral("三")); // 张三 only
         QCOMPARE(w.gridModel()->rowCount(), 1);
         {
             Tmulti_select_form form(*m.dm, w.gridModel());
             form.show();
             QCOMPARE(form.windowTitle(), QStringLiteral("批量删除窗口"));
             QCOMPARE(form.model()->rowCount(), 1);
-            form.Button2Click();
+            form.tickAll();
             QCOMPARE(form.model()->checkedCount(), 1);
             m.dialogs.answer(Dialogs::Answer::Yes);
-            form.Button3Click();
+            form.deleteTickedRecords();
             QVERIFY(form.deletedAny());
         }
         QCOMPARE(m.dialogs.texts(), QStringList{QStringLiteral("记录删除后无法恢复，确认要删除吗?")});
@@ -533,9 +535,9 @@ private slots:
         {
             Tmulti_select_form form(*m.dm, w.gridModel());
             form.show();
-            form.DBGrid1CellClick(form.model()->index(0, MultiSelectModel::ColName));
+            form.toggleTick(form.model()->index(0, MultiSelectModel::ColName));
             QCOMPARE(form.model()->checkedCount(), 1);
-            form.Button1Click(); // invert: the other two
+            form.invertTicks(); // invert: the other two
             QCOMPARE(form.model()->checkedCount(), 2);
             QVERIFY(!form.model()->checkedAt(0));
         }
@@ -567,12 +569,12 @@ private slots:
         m.settings.lastsaverecordcount = 3;
         TMainF& w = *m.window;
         m.selectRow(m.rowNamed(QStringLiteral("张三")));
-        w.Edit2->setText(QStringLiteral("111"));
+        phoneEdit(w)->setText(QStringLiteral("111"));
         m.dialogs.answer(answer);
         QCOMPARE(w.close(), closes);
         QCOMPARE(m.dialogs.texts(), QStringList{QStringLiteral("您修改了记录，保存吗?")});
         QCOMPARE(m.dialogs.calls().first().kind, Dialogs::Kind::Question);
-        QCOMPARE(w.m_closing, closes);
+        QCOMPARE(w.closing(), closes);
         QCOMPARE(m.stored(QStringLiteral("张三"), QStringLiteral("TelNum1")), storedPhone);
     }
 
@@ -629,8 +631,8 @@ private slots:
         QVERIFY(m.opened);
         TMainF& w = *m.window;
         m.selectRow(m.rowNamed(QStringLiteral("张三")));
-        w.Edit2->setText(QStringLiteral("555"));
-        w.SaveActionExecute();
+        phoneEdit(w)->setText(QStringLiteral("555"));
+        w.saveRecord();
         const QStringList texts = m.dialogs.texts();
         QVERIFY2(!texts.isEmpty() && texts.first().startsWith(QStringLiteral("保存记录失败：")),
                  qPrintable(texts.join(QLatin1Char('|'))));
@@ -638,7 +640,7 @@ private slots:
             QStringLiteral("检测到数据库文件权限异常，将以管理员模式进行进行修复，请注意点击允许执行！")));
         QCOMPARE(m.stored(QStringLiteral("张三"), QStringLiteral("TelNum1")), QStringLiteral("555"));
         QCOMPARE(m.query().State(), TDataSetState::dsBrowse);
-        QCOMPARE(w.Edit2->text(), QStringLiteral("555"));
+        QCOMPARE(phoneEdit(w)->text(), QStringLiteral("555"));
     }
 
     // Another program holds the write lock past the busy time-out: the save fails with a
@@ -650,24 +652,25 @@ private slots:
         QVERIFY(m.dm->LoadDB(QString(), QString()));
         TMainF& w = *m.window;
         m.selectRow(m.rowNamed(QStringLiteral("张三")));
-        w.Edit2->setText(QStringLiteral("777"));
+        phoneEdit(w)->setText(QStringLiteral("777"));
         TADOConnection other;
         other.Open(m.settings.DBFileName, QString());
         other.Execute(QStringLiteral("BEGIN EXCLUSIVE"));
-        w.SaveActionExecute();
+        w.saveRecord();
         QCOMPARE(m.dialogs.calls().size(), 1);
         QVERIFY(m.dialogs.texts().first().startsWith(QStringLiteral("保存记录失败：")));
         QCOMPARE(m.dialogs.calls().first().kind, Dialogs::Kind::Error);
         QCOMPARE(m.query().State(), TDataSetState::dsEdit);
-        QCOMPARE(w.Edit2->text(), QStringLiteral("777"));
+        QCOMPARE(phoneEdit(w)->text(), QStringLiteral("777"));
         // Moving away and answering Yes fails the same way: the move stops on the record.
         m.dialogs.answer(Dialogs::Answer::Yes);
         m.selectRow(m.rowNamed(QStringLiteral("王五")));
-        QCOMPARE(w.Edit1a->text(), QStringLiteral("张三"));
-        QCOMPARE(w.gridModel()->cellText(w.DBGrid1->currentIndex().row(), ColName), QStringLiteral("张三"));
+        QCOMPARE(nameEdit(w)->text(), QStringLiteral("张三"));
+        QCOMPARE(w.gridModel()->cellText(recordGrid(w)->currentIndex().row(), ColName),
+                 QStringLiteral("张三"));
         QCOMPARE(m.query().State(), TDataSetState::dsEdit);
         other.Execute(QStringLiteral("COMMIT"));
-        w.SaveActionExecute();
+        w.saveRecord();
         QCOMPARE(m.query().State(), TDataSetState::dsBrowse);
         QCOMPARE(m.stored(QStringLiteral("张三"), QStringLiteral("TelNum1")), QStringLiteral("777"));
     }
@@ -694,12 +697,12 @@ private slots:
     {
         TaboutForm about;
         QCOMPARE(about.windowTitle(), QStringLiteral("关于 Brivano"));
-        QCOMPARE(about.Label2->text(), QStringLiteral("Brivano V") + QStringLiteral(BRIVANO_VERSION));
+        QCOMPARE(versionLabel(about)->text(), QStringLiteral("Brivano V") + QStringLiteral(BRIVANO_VERSION));
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
-        QCOMPARE(about.Button1->width(), 60);
-        QCOMPARE(about.Button1->x(), (about.width() - 60) / 2);
-        QCOMPARE(about.Button1->text(), QStringLiteral("确定(&O)"));
+        QCOMPARE(okButton(about)->width(), 60);
+        QCOMPARE(okButton(about)->x(), (about.width() - 60) / 2);
+        QCOMPARE(okButton(about)->text(), QStringLiteral("确定(&O)"));
         grabIfAsked(&about, QStringLiteral("about.png"));
     }
 

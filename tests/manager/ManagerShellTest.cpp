@@ -1,3 +1,4 @@
+#include "ManagerControls.h"
 #include "ManagerTestDb.h"
 #include "QtTestMain.h"
 #include "common/database/TDM1.h"
@@ -71,7 +72,7 @@ struct Manager
     }
     QString currentName() const
     {
-        return window->gridModel()->cellText(window->DBGrid1->currentIndex().row(), ColName);
+        return window->gridModel()->cellText(recordGrid(*window)->currentIndex().row(), ColName);
     }
     bool editing() const { return dm->RecordQuery.State() == TDataSetState::dsEdit; }
 
@@ -122,14 +123,14 @@ private slots:
         Manager m(kPeople);
         TMainF& w = *m.window;
         w.show();
-        w.DBGrid1->selectRow(m.rowNamed(QStringLiteral("王五")));
-        w.Edit2->setText(QStringLiteral("13900000000"));
+        recordGrid(w)->selectRow(m.rowNamed(QStringLiteral("王五")));
+        phoneEdit(w)->setText(QStringLiteral("13900000000"));
         QVERIFY(m.editing());
         std::raise(SIGTERM);
         QTRY_VERIFY(!w.isVisible());
         QCOMPARE(m.dialogs.texts(), QStringList());
         QCOMPARE(m.stored(QStringLiteral("王五"), QStringLiteral("TelNum1")), QStringLiteral("13900000000"));
-        QVERIFY(w.m_closing);
+        QVERIFY(w.closing());
         QVERIFY(readAll(m_logPath).contains(QStringLiteral("stop request: the edited record")));
     }
 
@@ -150,9 +151,9 @@ private slots:
         Manager m(kPeople);
         TMainF& w = *m.window;
         w.show();
-        w.DBGrid1->selectRow(m.rowNamed(QStringLiteral("王五")));
-        w.Edit1a->setText(name);
-        w.Edit2->setText(phone);
+        recordGrid(w)->selectRow(m.rowNamed(QStringLiteral("王五")));
+        nameEdit(w)->setText(name);
+        phoneEdit(w)->setText(phone);
         std::raise(SIGTERM);
         QTRY_VERIFY(!w.isVisible());
         QCOMPARE(m.dialogs.texts(), QStringList());
@@ -167,8 +168,8 @@ private slots:
         Manager m(kPeople);
         TMainF& w = *m.window;
         w.show();
-        w.DBGrid1->selectRow(m.rowNamed(QStringLiteral("李四")));
-        w.Edit2->setText(QStringLiteral("555"));
+        recordGrid(w)->selectRow(m.rowNamed(QStringLiteral("李四")));
+        phoneEdit(w)->setText(QStringLiteral("555"));
         QDialog box(&w);
         QTimer::singleShot(0, [] { std::raise(SIGTERM); });
         QTimer::singleShot(5000, &box, [&box] { box.done(42); }); // the stop request was lost
@@ -184,8 +185,8 @@ private slots:
         Manager m(kPeople);
         TMainF& w = *m.window;
         w.show();
-        w.DBGrid1->selectRow(m.rowNamed(QStringLiteral("王五")));
-        w.Edit2->setText(QStringLiteral("777"));
+        recordGrid(w)->selectRow(m.rowNamed(QStringLiteral("王五")));
+        phoneEdit(w)->setText(QStringLiteral("777"));
         m.dialogs.answer(Dialogs::Answer::Cancel);
         QVERIFY(!w.CommitSessionData(true));
         QCOMPARE(m.dialogs.texts(), QStringList{QStringLiteral("您修改了记录，保存吗?")});
@@ -210,8 +211,8 @@ private slots:
         Manager m(kPeople);
         TMainF& w = *m.window;
         w.show();
-        w.DBGrid1->selectRow(m.rowNamed(QStringLiteral("王五")));
-        w.Edit2->setText(QStringLiteral("888"));
+        recordGrid(w)->selectRow(m.rowNamed(QStringLiteral("王五")));
+        phoneEdit(w)->setText(QStringLiteral("888"));
         QVERIFY(w.CommitSessionData(false));
         QCOMPARE(m.dialogs.texts(), QStringList());
         QVERIFY(!m.editing());
@@ -233,12 +234,12 @@ private slots:
         QCOMPARE(w.gridModel()->cellText(li, ColAge), QStringLiteral("4岁"));
 
         Clock::setNow(QDateTime(QDate(2025, 1, 1), QTime(0, 1)));
-        w.DBGrid1->viewport()->repaint();
+        recordGrid(w)->viewport()->repaint();
         QCOMPARE(w.gridModel()->cellText(zhang, ColAge), QStringLiteral("35岁"));
         QCOMPARE(w.gridModel()->cellText(li, ColAge), QStringLiteral("4岁"));
 
         Clock::setNow(QDateTime(QDate(2025, 1, 29), QTime(0, 1))); // lunar New Year 2025
-        w.DBGrid1->viewport()->repaint();
+        recordGrid(w)->viewport()->repaint();
         QCOMPARE(w.gridModel()->cellText(li, ColAge), QStringLiteral("5岁"));
     }
 
@@ -248,17 +249,17 @@ private slots:
         Manager m(kPeople); // sorted by name: 李四, 王五, 张三
         TMainF& w = *m.window;
         w.show();
-        QCOMPARE(w.DBGrid1->currentIndex().row(), 0);
+        QCOMPARE(recordGrid(w)->currentIndex().row(), 0);
         QCOMPARE(m.currentName(), QStringLiteral("李四"));
-        QCOMPARE(w.Edit1a->text(), QStringLiteral("李四"));
+        QCOMPARE(nameEdit(w)->text(), QStringLiteral("李四"));
         QCOMPARE(m.dm->RecordQuery.FieldByName(QStringLiteral("FName")).AsString(), QStringLiteral("李四"));
 
-        w.SearchActionExecute();
-        w.Edit1->setText(QStringLiteral("老客户")); // 张三 and 王五; 张三 has the lower id
+        w.toggleSearchBar();
+        keywordEdit(w)->setText(QStringLiteral("老客户")); // 张三 and 王五; 张三 has the lower id
         QCOMPARE(w.gridModel()->rowCount(), 2);
-        QCOMPARE(w.DBGrid1->currentIndex().row(), 0);
+        QCOMPARE(recordGrid(w)->currentIndex().row(), 0);
         QCOMPARE(m.currentName(), QStringLiteral("王五"));
-        QCOMPARE(w.Edit1a->text(), QStringLiteral("王五"));
+        QCOMPARE(nameEdit(w)->text(), QStringLiteral("王五"));
         QCOMPARE(m.dm->RecordQuery.FieldByName(QStringLiteral("FName")).AsString(), QStringLiteral("王五"));
     }
 

@@ -1,3 +1,4 @@
+#include "ManagerControls.h"
 #include "ManagerTestDb.h"
 #include "QtTestMain.h"
 #include "common/database/TDM1.h"
@@ -71,7 +72,7 @@ struct Desk
     {
         for (int r = 0; r < window->gridModel()->rowCount(); ++r) {
             if (window->gridModel()->cellText(r, ColName) == name) {
-                window->DBGrid1->selectRow(r);
+                recordGrid(*window)->selectRow(r);
                 return;
             }
         }
@@ -81,7 +82,7 @@ struct Desk
     // the current row has changed (and any question about leaving was answered).
     void clickRowNamed(const QString& name)
     {
-        QTableView* grid = window->DBGrid1;
+        QTableView* grid = recordGrid(*window);
         for (int r = 0; r < window->gridModel()->rowCount(); ++r) {
             if (window->gridModel()->cellText(r, ColName) == name) {
                 const QRect cell = grid->visualRect(window->gridModel()->index(r, ColName));
@@ -95,18 +96,18 @@ struct Desk
     QStringList selectedGridNames()
     {
         QStringList names;
-        for (const QModelIndex& i : window->DBGrid1->selectionModel()->selectedRows())
+        for (const QModelIndex& i : recordGrid(*window)->selectionModel()->selectedRows())
             names << window->gridModel()->cellText(i.row(), ColName);
         return names;
     }
     QString currentGridName()
     {
-        return window->gridModel()->cellText(window->DBGrid1->currentIndex().row(), ColName);
+        return window->gridModel()->cellText(recordGrid(*window)->currentIndex().row(), ColName);
     }
     // Types into the panel's picker with the keyboard, the way a user does.
     bool typeIntoPicker(const QString& keys)
     {
-        TVekDatePicker* picker = window->VekDatePicker1;
+        TVekDatePicker* picker = birthdayPicker(*window);
         picker->setFocus(Qt::MouseFocusReason);
         if (!QTest::qWaitFor([picker] { return picker->hasFocus(); }))
             return false;
@@ -173,39 +174,39 @@ void RecordFormFaultsTest::typedDigitsNeverReachTheNextRecord()
     QVERIFY(d.opened && d.shown);
     TMainF& w = *d.window;
     if (how == QStringLiteral("search")) {
-        w.SearchActionExecute();
-        w.Edit1->setText(QStringLiteral("张"));
+        w.toggleSearchBar();
+        keywordEdit(w)->setText(QStringLiteral("张"));
         QCOMPARE(w.gridModel()->rowCount(), 1);
     }
     d.selectNamed(QStringLiteral("张三"));
-    QCOMPARE(w.Edit1a->text(), QStringLiteral("张三"));
+    QCOMPARE(nameEdit(w)->text(), QStringLiteral("张三"));
     QVERIFY(d.typeIntoPicker(QStringLiteral("1")));
-    QVERIFY(w.VekDatePicker1->isEditing());
+    QVERIFY(birthdayPicker(w)->isEditing());
 
     if (how == QStringLiteral("recent")) {
-        auto* tools = w.findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+        auto* tools = w.findChild<QToolBar*>(QStringLiteral("mainToolBar"));
         QVERIFY(tools);
-        QWidget* button = tools->widgetForAction(w.RecentAction);
+        QWidget* button = tools->widgetForAction(namedAction(w, "actionShowRecent"));
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
-        QVERIFY(w.RecentAction->isChecked());
+        QVERIFY(namedAction(w, "actionShowRecent")->isChecked());
     } else {
-        QTest::keyClick(w.VekDatePicker1, Qt::Key_F3);
+        QTest::keyClick(birthdayPicker(w), Qt::Key_F3);
         QVERIFY(!w.searchBarShown());
     }
     QCOMPARE(d.dialogs.texts(), QStringList());
-    QCOMPARE(w.Edit1a->text(), QStringLiteral("阿大"));
-    QVERIFY(w.VekDatePicker1->hasFocus()); // the rebuild did not move the focus
-    QVERIFY(!w.VekDatePicker1->isEditing());
+    QCOMPARE(nameEdit(w)->text(), QStringLiteral("阿大"));
+    QVERIFY(birthdayPicker(w)->hasFocus()); // the rebuild did not move the focus
+    QVERIFY(!birthdayPicker(w)->isEditing());
 
     // Leaving the picker commits nothing; an edit of another field saves the record's own
     // date.
-    w.Edit2->setFocus();
-    QTRY_VERIFY(w.Edit2->hasFocus());
+    phoneEdit(w)->setFocus();
+    QTRY_VERIFY(phoneEdit(w)->hasFocus());
     QCOMPARE(d.query().State(), TDataSetState::dsBrowse);
-    QCOMPARE(w.VekDatePicker1->Date(), QDate(1990, 3, 18));
-    QTest::keyClicks(w.Edit2, QStringLiteral("139"));
-    w.SaveActionExecute();
+    QCOMPARE(birthdayPicker(w)->Date(), QDate(1990, 3, 18));
+    QTest::keyClicks(phoneEdit(w), QStringLiteral("139"));
+    w.saveRecord();
     QCOMPARE(d.dialogs.texts(), QStringList());
     QCOMPARE(d.storedPhone(QStringLiteral("阿大")), QStringLiteral("139"));
     QCOMPARE(d.storedBirth(QStringLiteral("阿大")), QStringLiteral("1990/3/18/-1"));
@@ -228,29 +229,29 @@ void RecordFormFaultsTest::puttingTheLeaveQuestionAwayKeepsTheEdit()
     QVERIFY(d.opened && d.shown);
     TMainF& w = *d.window;
     d.selectNamed(QStringLiteral("张三"));
-    w.Edit2->setText(QStringLiteral("555"));
+    phoneEdit(w)->setText(QStringLiteral("555"));
     QCOMPARE(d.query().State(), TDataSetState::dsEdit);
 
     d.dialogs.answer(Dialogs::Answer::Cancel);
     if (leaving == QStringLiteral("row"))
         d.clickRowNamed(QStringLiteral("阿大"));
     else if (leaving == QStringLiteral("recent"))
-        w.RecentAction->trigger();
+        namedAction(w, "actionShowRecent")->trigger();
     else
-        w.SearchAction->trigger();
+        namedAction(w, "actionToggleSearch")->trigger();
     QCOMPARE(d.dialogs.texts(), QStringList{QStringLiteral("您修改了记录，保存吗?")});
     QCOMPARE(d.query().State(), TDataSetState::dsEdit);
-    QCOMPARE(w.Edit1a->text(), QStringLiteral("张三"));
-    QCOMPARE(w.Edit2->text(), QStringLiteral("555"));
+    QCOMPARE(nameEdit(w)->text(), QStringLiteral("张三"));
+    QCOMPARE(phoneEdit(w)->text(), QStringLiteral("555"));
     QCOMPARE(d.currentGridName(), QStringLiteral("张三"));
     QCOMPARE(d.selectedGridNames(), QStringList{QStringLiteral("张三")});
     QCOMPARE(w.gridModel()->rowCount(), 2);
-    QVERIFY(!w.RecentAction->isChecked());
+    QVERIFY(!namedAction(w, "actionShowRecent")->isChecked());
     QVERIFY(!w.searchBarShown());
     QCOMPARE(d.storedPhone(QStringLiteral("张三")), QStringLiteral("13800000000"));
 
     // The kept edit is saved as usual.
-    w.SaveActionExecute();
+    w.saveRecord();
     QCOMPARE(d.storedPhone(QStringLiteral("张三")), QStringLiteral("555"));
 }
 
@@ -280,16 +281,16 @@ void RecordFormFaultsTest::panelRefusesASaveWithoutAUsableBirthday()
     QVERIFY(d.opened && d.shown);
     TMainF& w = *d.window;
     d.selectNamed(QStringLiteral("张三"));
-    w.VekDatePicker1->SetDate(date);
-    (lunar ? w.RadioButton2 : w.RadioButton1)->click();
+    birthdayPicker(w)->SetDate(date);
+    (lunar ? lunarRadio(w) : gregorianRadio(w))->click();
     QCOMPARE(d.query().State(), TDataSetState::dsEdit);
-    w.SaveActionExecute();
+    w.saveRecord();
     const bool refused = stored == QStringLiteral("1985/5/17/-1");
     QCOMPARE(d.dialogs.texts(), refused ? QStringList{QStringLiteral("输入日期错误!")} : QStringList());
     QCOMPARE(d.storedBirth(QStringLiteral("张三")), stored);
     QCOMPARE(d.query().State(), refused ? TDataSetState::dsEdit : TDataSetState::dsBrowse);
-    QCOMPARE(w.VekDatePicker1->Date(), date);
-    QCOMPARE(w.RadioButton2->isChecked(), lunar);
+    QCOMPARE(birthdayPicker(w)->Date(), date);
+    QCOMPARE(lunarRadio(w)->isChecked(), lunar);
 }
 
 // Delete empties the picker; no way of saving may then keep the old date under an empty
@@ -309,14 +310,14 @@ void RecordFormFaultsTest::emptiedPickerIsRefusedOnEveryWayOfSaving()
     TMainF& w = *d.window;
     d.selectNamed(QStringLiteral("张三"));
     QVERIFY(d.typeIntoPicker(QString()));
-    QTest::keyClick(w.VekDatePicker1, Qt::Key_Delete);
-    QVERIFY(w.VekDatePicker1->IsNull());
+    QTest::keyClick(birthdayPicker(w), Qt::Key_Delete);
+    QVERIFY(birthdayPicker(w)->IsNull());
     QCOMPARE(d.query().State(), TDataSetState::dsEdit);
-    w.Edit2->setText(QStringLiteral("555"));
+    phoneEdit(w)->setText(QStringLiteral("555"));
 
     QStringList expected;
     if (saving == QStringLiteral("save")) {
-        w.SaveActionExecute();
+        w.saveRecord();
     } else if (saving == QStringLiteral("leave")) {
         d.dialogs.answer(Dialogs::Answer::Yes);
         d.selectNamed(QStringLiteral("阿大"));
@@ -331,9 +332,9 @@ void RecordFormFaultsTest::emptiedPickerIsRefusedOnEveryWayOfSaving()
     QCOMPARE(d.storedBirth(QStringLiteral("张三")), QStringLiteral("1985/5/17/-1"));
     QCOMPARE(d.storedPhone(QStringLiteral("张三")), QStringLiteral("13800000000"));
     QCOMPARE(d.query().State(), TDataSetState::dsEdit);
-    QCOMPARE(w.Edit1a->text(), QStringLiteral("张三"));
-    QCOMPARE(w.Edit2->text(), QStringLiteral("555"));
-    QVERIFY(w.VekDatePicker1->IsNull());
+    QCOMPARE(nameEdit(w)->text(), QStringLiteral("张三"));
+    QCOMPARE(phoneEdit(w)->text(), QStringLiteral("555"));
+    QVERIFY(birthdayPicker(w)->IsNull());
     QCOMPARE(d.currentGridName(), QStringLiteral("张三"));
 }
 
@@ -351,14 +352,14 @@ void RecordFormFaultsTest::newRecordDialogRefusesALunarDayOutsideTheCalendar()
     QFETCH(bool, accepted);
     ScriptedDialogs dialogs;
     TNewBthDayF dialog;
-    dialog.Edit1a->setText(QStringLiteral("孙七"));
-    dialog.VekDatePicker1->SetDate(date);
-    dialog.RadioButton2->click();
-    dialog.Button1Click();
+    nameEdit(dialog)->setText(QStringLiteral("孙七"));
+    birthdayPicker(dialog)->SetDate(date);
+    lunarRadio(dialog)->click();
+    dialog.acceptRecord();
     QCOMPARE(dialogs.texts(), accepted ? QStringList() : QStringList{QStringLiteral("输入日期错误!")});
     QCOMPARE(dialog.result(), int(accepted ? QDialog::Accepted : QDialog::Rejected));
-    QCOMPARE(dialog.VekDatePicker1->Date(), date);
-    QVERIFY(dialog.RadioButton2->isChecked());
+    QCOMPARE(birthdayPicker(dialog)->Date(), date);
+    QVERIFY(lunarRadio(dialog)->isChecked());
 }
 
 // Tab in either note box moves on to the next control instead of typing a tab.
@@ -368,21 +369,21 @@ void RecordFormFaultsTest::tabLeavesTheNoteBox()
     QVERIFY(d.opened && d.shown);
     TMainF& w = *d.window;
     d.selectNamed(QStringLiteral("张三"));
-    w.Memo1->setFocus();
-    QTRY_VERIFY(w.Memo1->hasFocus());
-    QTest::keyClick(w.Memo1, Qt::Key_Tab);
-    QVERIFY(!w.Memo1->hasFocus());
-    QVERIFY(!w.Memo1->toPlainText().contains(QLatin1Char('\t')));
+    noteEdit(w)->setFocus();
+    QTRY_VERIFY(noteEdit(w)->hasFocus());
+    QTest::keyClick(noteEdit(w), Qt::Key_Tab);
+    QVERIFY(!noteEdit(w)->hasFocus());
+    QVERIFY(!noteEdit(w)->toPlainText().contains(QLatin1Char('\t')));
     QCOMPARE(d.query().State(), TDataSetState::dsBrowse);
 
     TNewBthDayF dialog(&w);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    dialog.Memo1->setFocus();
-    QTRY_VERIFY(dialog.Memo1->hasFocus());
-    QTest::keyClick(dialog.Memo1, Qt::Key_Tab);
-    QVERIFY(!dialog.Memo1->hasFocus());
-    QCOMPARE(dialog.Memo1->toPlainText(), QString());
+    noteEdit(dialog)->setFocus();
+    QTRY_VERIFY(noteEdit(dialog)->hasFocus());
+    QTest::keyClick(noteEdit(dialog), Qt::Key_Tab);
+    QVERIFY(!noteEdit(dialog)->hasFocus());
+    QCOMPARE(noteEdit(dialog)->toPlainText(), QString());
 }
 
 BRIVANO_QTEST_MAIN(RecordFormFaultsTest)
