@@ -163,7 +163,7 @@ QString QtDialogs::saveFile(FileRequest& request, QObject* owner)
 bool QtDialogs::password(const QString& label, QString* typed, QObject* owner)
 {
     TPasswordDlg dlg(ownerWidget(owner));
-    dlg.Label1->setText(label);
+    dlg.promptLabel->setText(label);
     if (dlg.exec() != QDialog::Accepted)
         return false;
     if (typed)

@@ -18,7 +18,8 @@ TPasswordDlg::TPasswordDlg(QWidget* parent)
     f.setPixelSize(13);
     setFont(f);
 
-    Label1 = new QLabel(QStringLiteral("输入密码:"), this);
+    promptLabel = new QLabel(QStringLiteral("输入密码:"), this);
+    promptLabel->setObjectName(QStringLiteral("promptLabel"));
     Password = new QLineEdit(this);
     Password->setObjectName(QStringLiteral("Password"));
     Password->setEchoMode(QLineEdit::Password);
@@ -35,7 +36,7 @@ TPasswordDlg::TPasswordDlg(QWidget* parent)
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
+    layout->addWidget(promptLabel);
     layout->addWidget(Password);
     layout->addLayout(buttons);
     setFixedWidth(300);

@@ -6,7 +6,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The one password prompt of both programs. Each caller sets Label1's text, runs it
+// The one password prompt of both programs. Each caller sets the prompt's text, runs it
 // modally and reads Password.
 class TPasswordDlg : public QDialog
 {
@@ -14,7 +14,7 @@ class TPasswordDlg : public QDialog
 public:
     explicit TPasswordDlg(QWidget* parent = nullptr);
 
-    QLabel* Label1;
+    QLabel* promptLabel;
     QLineEdit* Password;
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
