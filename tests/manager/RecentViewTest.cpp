@@ -1,5 +1,6 @@
 // The manager's recent view ("最近生日") shows exactly the people the reminder would name.
 
+#include "ManagerControls.h"
 #include "ManagerTestDb.h"
 #include "QtTestMain.h"
 #include "common/database/TDM1.h"
@@ -42,7 +43,7 @@ QSet<QString> recentViewOn(const QDate& today)
     if (!dm.LoadDB(QString(), QString()))
         return {QStringLiteral("<not opened>")};
     TMainF window(dm);
-    window.RecentAction->trigger();
+    namedAction(window, "actionShowRecent")->trigger();
     QSet<QString> names;
     for (int r = 0; r < window.gridModel()->rowCount(); ++r)
         names.insert(window.gridModel()->cellText(r, ColName));
