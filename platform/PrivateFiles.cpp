@@ -14,11 +14,15 @@ namespace {
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
 
-bool restrictOpen(int fd, const struct stat& st)
+// A file the program has just made gets exactly the private mode. An existing one only loses
+// what group and others had: its owner's bits stay as the user set them, so a file the user
+// made read-only is not quietly made writable again.
+bool restrictOpen(int fd, const struct stat& st, bool justMade)
 {
     if (st.st_uid != ::geteuid())
         return false; // root running the program must not take a user's file away from them
-    const mode_t wanted = S_ISDIR(st.st_mode) ? kFolderMode : kFileMode;
+    const mode_t privateMode = S_ISDIR(st.st_mode) ? kFolderMode : kFileMode;
+    const mode_t wanted = justMade ? privateMode : (st.st_mode & 07777 & ~mode_t(077));
     if ((st.st_mode & 07777) == wanted)
         return true;
     return ::fchmod(fd, wanted) == 0;
@@ -53,7 +57,7 @@ bool restrict(const QString& path)
         return false;
     struct stat st;
     const bool ok =
-        ::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) && restrictOpen(fd, st);
+        ::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) && restrictOpen(fd, st, false);
     ::close(fd);
     return ok;
 }
@@ -63,7 +67,7 @@ bool restrict(QFileDevice& file)
     const int fd = file.handle();
     struct stat st;
     if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        return restrictOpen(fd, st);
+        return restrictOpen(fd, st, true);
     return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 

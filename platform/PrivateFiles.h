@@ -14,7 +14,8 @@ namespace PrivateFiles {
 // Makes the folder and every missing parent, each made one 0700. True when the folder is
 // there afterwards.
 bool makeFolder(const QString& path);
-// 0600 for a file, 0700 for a folder, when it exists and is ours. False when it was left
+// Takes group and other access away from an existing file or folder of ours (its owner bits
+// stay as they are). False when it was left
 // open (missing, someone else's, or the change failed).
 bool restrict(const QString& path);
 // 0600 for a file being written (an open QFile or QSaveFile: a QSaveFile's temporary file,

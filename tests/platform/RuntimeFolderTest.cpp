@@ -1,6 +1,7 @@
 // Without a session runtime folder the programs keep their locks and the service socket
 // in a folder of their own under the cache folder, never in one another user made first.
 
+#include "ExpectQtWarning.h"
 #include "TestHome.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
@@ -49,7 +50,7 @@ TEST_F(RuntimeFolderTest, WithoutASessionFolderAPrivateOneUnderTheCacheIsMade)
     const QString dir = Paths::runtimeDir();
     ::umask(oldMask);
     EXPECT_EQ(dir, fallback());
-    EXPECT_FALSE(dir.startsWith(QLatin1String("/tmp/brivano-")));
+    EXPECT_NE(dir, QStringLiteral("/tmp/brivano-%1").arg(::getuid())) << "never the old guessable folder";
     EXPECT_EQ(modeOf(dir), mode_t(0700));
     const SingleInstance instance(QStringLiteral("nvkmgr"));
     EXPECT_TRUE(instance.acquired());
@@ -58,6 +59,7 @@ TEST_F(RuntimeFolderTest, WithoutASessionFolderAPrivateOneUnderTheCacheIsMade)
 
 TEST_F(RuntimeFolderTest, FolderOpenToOthersIsRefused)
 {
+    const ExpectQtWarning refused(QStringLiteral("refusing the runtime folder"));
     for (const mode_t mode : {mode_t(0755), mode_t(0777), mode_t(0750)}) {
         ASSERT_TRUE(QDir().mkpath(fallback()));
         ASSERT_EQ(::chmod(QFile::encodeName(fallback()).constData(), mode), 0);
@@ -71,6 +73,7 @@ TEST_F(RuntimeFolderTest, FolderOpenToOthersIsRefused)
 
 TEST_F(RuntimeFolderTest, LinkInPlaceOfTheFolderIsRefused)
 {
+    const ExpectQtWarning refused(QStringLiteral("refusing the runtime folder"));
     const QString target = home.path() + QStringLiteral("/elsewhere");
     ASSERT_TRUE(QDir().mkpath(target));
     ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0700), 0);
@@ -83,6 +86,7 @@ TEST_F(RuntimeFolderTest, FolderOfAnotherUserIsRefused)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can make a folder that belongs to another user";
+    const ExpectQtWarning refused(QStringLiteral("refusing the runtime folder"));
     ASSERT_TRUE(QDir().mkpath(fallback()));
     ASSERT_EQ(::chmod(QFile::encodeName(fallback()).constData(), 0700), 0);
     ASSERT_EQ(::chown(QFile::encodeName(fallback()).constData(), 65534, 65534), 0);
