@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the programs need, when missing.
+# Installs the Debian packages the build, the tests and the programs need, when missing,
+# and any further packages named as arguments.
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
@@ -7,6 +8,7 @@ packages=(
   libsqlcipher-dev libsodium-dev libcurl4-openssl-dev libexpat1-dev
   libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk xvfb xauth xdg-utils
+  "$@"
 )
 missing=()
 for p in "${packages[@]}"; do
