@@ -1,9 +1,9 @@
 #include "common/exchange/RecordFileExport.h"
 
+#include "common/database/BirthdayRowReader.h"
 #include "common/database/EDatabaseError.h"
 #include "common/database/TDM1.h"
 #include "common/dialogs/Dialogs.h"
-#include "common/database/BirthdayRowReader.h"
 #include "common/exchange/ExchangeTexts.h"
 #include "common/exchange/QueryScrollPause.h"
 #include "common/exchange/RecordFileWriter.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/records/BirthdayRow.h"
 #include "common/exchange/ExchangeFile.h"
+#include "common/records/BirthdayRow.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "TestHome.h"
-#include "common/records/TPersonInfoRecord.h"
 #include "common/records/BirthdayRow.h"
+#include "common/records/TPersonInfoRecord.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -86,9 +86,9 @@ inline TPersonInfoRecord person(const QString& name, const QString& year, const 
 
 inline void PrintTo(const TPersonInfoRecord& r, std::ostream* os)
 {
-    *os << "{" << r.FName.toStdString() << "|" << r.BYear.toStdString() << "|" << r.BMonth.toStdString() << "|"
-        << r.BDay.toStdString() << "|" << (r.FGregorian ? "T" : "F") << "|" << r.FCaption.toStdString() << "|"
-        << r.TelNum1.toStdString() << "|" << r.TelNum2.toStdString() << "|" << r.EMail1.toStdString() << "|"
-        << r.EMail2.toStdString() << "|" << r.cardnum.toStdString() << "|" << r.accountvalue.toStdString()
-        << "}";
+    *os << "{" << r.FName.toStdString() << "|" << r.BYear.toStdString() << "|" << r.BMonth.toStdString()
+        << "|" << r.BDay.toStdString() << "|" << (r.FGregorian ? "T" : "F") << "|" << r.FCaption.toStdString()
+        << "|" << r.TelNum1.toStdString() << "|" << r.TelNum2.toStdString() << "|" << r.EMail1.toStdString()
+        << "|" << r.EMail2.toStdString() << "|" << r.cardnum.toStdString() << "|"
+        << r.accountvalue.toStdString() << "}";
 }

@@ -358,7 +358,8 @@ TEST(RecordFileReader, BadInputEndsCleanly)
             EXPECT_FALSE(out.error);
             for (const TPersonInfoRecord& r : out.records)
                 EXPECT_FALSE(r.FName.isEmpty() && r.BYear.isEmpty() && r.TelNum1.isEmpty() &&
-                             r.FCaption.isEmpty() && (r.BMonth.isEmpty() || r.BMonth == QStringLiteral("0")) &&
+                             r.FCaption.isEmpty() &&
+                             (r.BMonth.isEmpty() || r.BMonth == QStringLiteral("0")) &&
                              (r.BDay.isEmpty() || r.BDay == QStringLiteral("0")));
         }
     }
