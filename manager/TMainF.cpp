@@ -10,6 +10,7 @@
 #include "common/settings/TAppSettings.h"
 #include "common/settings/TRegistryEx.h"
 #include "maker/orv_common/orv_common.h"
+#include "manager/CalendarPage.h"
 #include "manager/ConnectAtBoundary.h"
 #include "manager/RecordColumns.h"
 #include "manager/RecordForm.h"
@@ -71,6 +72,7 @@ TMainF::TMainF(TDM1& dm, QWidget* parent)
 
 TMainF::~TMainF()
 {
+    m_calendarPage->stopCount(); // its worker goes before the data module
     unhookDataModule();
 }
 
@@ -184,7 +186,15 @@ void TMainF::buildListPage()
     listLayout->addWidget(buildPanel());
 
     m_pageTabs->addTab(listPage, QStringLiteral("普通视图"));
-    m_pageTabs->addTab(new QWidget(m_pageTabs), QStringLiteral("月历视图"));
+    m_calendarPage = new CalendarPage(
+        m_dm,
+        {[this]() { return m_calendarMarksValid; }, [this](bool valid) { m_calendarMarksValid = valid; }},
+        m_pageTabs);
+    m_calendarPage->setObjectName(QStringLiteral("calendarPage"));
+    m_calendarPage->watchResizesOf(this);
+    m_pageTabs->addTab(m_calendarPage, QStringLiteral("月历视图"));
+    connect(m_pageTabs, &QTabWidget::currentChanged, this,
+            [this](int index) { RunAtEventBoundary([this, index]() { pageShown(index); }, this); });
     setCentralWidget(m_pageTabs);
 
     auto statusLabel = [this](const char* labelName, int minWidth) {
@@ -899,6 +909,14 @@ void TMainF::deleteTickedRecords()
     if (form.deletedAny())
         m_calendarMarksValid = false;
     OnTableScroll(m_dm.RecordQuery);
+}
+
+// The calendar page has no record list to show recent birthdays in or search.
+void TMainF::pageShown(int index)
+{
+    const bool listPage = index != 1;
+    m_actionShowRecent->setEnabled(listPage);
+    m_actionToggleSearch->setEnabled(listPage);
 }
 
 // ---- shell commands ----------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 
+class CalendarPage;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -135,6 +136,7 @@ private:
     void gridRowChanged(int row);
     void slideSearchBar(bool open);
     void applySort();
+    void pageShown(int index);
 
     bool editing() const;
     bool panelDateUsable(); // says "输入日期错误!" when the panel's birthday cannot be stored
@@ -152,6 +154,7 @@ private:
     void reportPostFailure(const EDatabaseError& e);
 
     QTabWidget* m_pageTabs = nullptr;
+    CalendarPage* m_calendarPage = nullptr;
     QTableView* m_recordGrid = nullptr;
     QWidget* m_searchBar = nullptr;
     QPropertyAnimation* m_searchSlide = nullptr;
