@@ -251,7 +251,10 @@ void TXCalendar::paintEvent(QPaintEvent*)
     if (m_zoomPending)
         scheduleZoom();
     if (m_composePending || m_bitmap.size() != size() * devicePixelRatioF()) {
-        const QSizeF slot = m_zoomPending && m_firstDraw ? QSizeF(m_slot) / 2 : QSizeF(m_slot);
+        // With a zoom to come, the picture starts where the zoom will start.
+        QSizeF slot(m_slot);
+        if (m_zoomPending)
+            slot = m_firstDraw ? QSizeF(m_slot) / 2 : QSizeF(m_preSlot);
         composeFrame(true, m_currentYear, slot, GridOffset);
     }
     QPainter(this).drawPixmap(0, 0, m_bitmap);
