@@ -245,6 +245,7 @@ private slots:
         };
         const QPoint cell = m_calendar->dayRect(QDate(2026, 3, 8)).center();
         QHelpEvent help(QEvent::ToolTip, cell, m_calendar->mapToGlobal(cell));
+        QTest::ignoreMessage(QtWarningMsg, "This plugin does not support raise()");
         QCoreApplication::sendEvent(m_calendar.get(), &help);
         QTRY_COMPARE(QToolTip::text(), QStringLiteral("张三、李四"));
         const QPoint other = m_calendar->dayRect(QDate(2026, 3, 9)).center();
