@@ -32,6 +32,15 @@ CalendarPage::CalendarPage(TDM1& dm, MarksFlag marksFlag, QWidget* parent)
     m_marksFlag.setValid(false);
     m_boldFont = m_calendar->font();
     m_boldFont.setBold(true);
+    for (int day = 1; day <= 31; ++day) {
+        const auto i = static_cast<std::size_t>(day - 1);
+        m_dayTexts[i].setText(QString::number(day));
+        m_dayTexts[i].setTextFormat(Qt::PlainText);
+        m_dayTexts[i].prepare(QTransform(), m_calendar->font());
+        m_boldDayTexts[i].setText(QString::number(day));
+        m_boldDayTexts[i].setTextFormat(Qt::PlainText);
+        m_boldDayTexts[i].prepare(QTransform(), m_boldFont);
+    }
 
     m_calendar->OnYearDrawDayEvent = [this](TXCalendar&, QPainter& canvas, const QDate& date,
                                             const QRect& rect) { CalendarDrawDay(canvas, date, rect); };
@@ -112,15 +121,18 @@ void CalendarPage::CalendarDrawDay(QPainter& canvas, const QDate& date, const QR
     }
     if (!m_marksFlag.valid())
         startCount();
-    if (marked(date)) {
+    const bool isMarked = marked(date);
+    if (isMarked) {
+        // An unmarked cell keeps the rectangle the control has just drawn.
         canvas.setPen(Qt::red);
         canvas.setFont(m_boldFont);
         canvas.setBrush(kMarkedCell);
+        canvas.drawRect(rect.adjusted(0, 0, -1, -1));
     }
-    canvas.drawRect(rect.adjusted(0, 0, -1, -1));
     const QRect inner = rect.adjusted(2, 2, -2, -2);
     canvas.setPen(m_calendar->palette().color(QPalette::WindowText));
-    canvas.drawText(inner, Qt::AlignLeft | Qt::AlignTop, QString::number(date.day()));
+    const auto i = static_cast<std::size_t>(date.day() - 1);
+    canvas.drawStaticText(inner.topLeft(), isMarked ? m_boldDayTexts[i] : m_dayTexts[i]);
 }
 
 void CalendarPage::startCount()

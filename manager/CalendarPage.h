@@ -5,7 +5,9 @@
 
 #include <QDate>
 #include <QFont>
+#include <QStaticText>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -79,4 +81,8 @@ private:
     DayNames m_names;
     int m_namesYear = 0;
     QFont m_boldFont;
+    // The day numbers laid out once, in the calendar's font and in bold: the cells are
+    // drawn hundreds of times a frame.
+    std::array<QStaticText, 31> m_dayTexts;
+    std::array<QStaticText, 31> m_boldDayTexts;
 };
