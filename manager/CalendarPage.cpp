@@ -32,15 +32,6 @@ CalendarPage::CalendarPage(TDM1& dm, MarksFlag marksFlag, QWidget* parent)
     m_marksFlag.setValid(false);
     m_boldFont = m_calendar->font();
     m_boldFont.setBold(true);
-    for (int day = 1; day <= 31; ++day) {
-        const auto i = static_cast<std::size_t>(day - 1);
-        m_dayTexts[i].setText(QString::number(day));
-        m_dayTexts[i].setTextFormat(Qt::PlainText);
-        m_dayTexts[i].prepare(QTransform(), m_calendar->font());
-        m_boldDayTexts[i].setText(QString::number(day));
-        m_boldDayTexts[i].setTextFormat(Qt::PlainText);
-        m_boldDayTexts[i].prepare(QTransform(), m_boldFont);
-    }
 
     m_calendar->OnYearDrawDayEvent = [this](TXCalendar&, QPainter& canvas, const QDate& date,
                                             const QRect& rect) { CalendarDrawDay(canvas, date, rect); };
@@ -130,9 +121,34 @@ void CalendarPage::CalendarDrawDay(QPainter& canvas, const QDate& date, const QR
         canvas.drawRect(rect.adjusted(0, 0, -1, -1));
     }
     const QRect inner = rect.adjusted(2, 2, -2, -2);
-    canvas.setPen(m_calendar->palette().color(QPalette::WindowText));
+    const qreal ratio = canvas.device()->devicePixelRatioF();
+    if (ratio != m_picturesRatio)
+        drawDayPictures(ratio);
     const auto i = static_cast<std::size_t>(date.day() - 1);
-    canvas.drawStaticText(inner.topLeft(), isMarked ? m_boldDayTexts[i] : m_dayTexts[i]);
+    canvas.drawPixmap(inner.topLeft(), isMarked ? m_boldDayPictures[i] : m_dayPictures[i]);
+}
+
+void CalendarPage::drawDayPictures(qreal pixelRatio)
+{
+    m_picturesRatio = pixelRatio;
+    const QColor ink = m_calendar->palette().color(QPalette::WindowText);
+    const auto draw = [&](std::array<QPixmap, 31>& pictures, const QFont& font) {
+        const QFontMetrics metrics(font);
+        for (int day = 1; day <= 31; ++day) {
+            const QString text = QString::number(day);
+            const QSize size(metrics.horizontalAdvance(text) + 1, metrics.height());
+            QPixmap picture(size * pixelRatio);
+            picture.setDevicePixelRatio(pixelRatio);
+            picture.fill(Qt::transparent);
+            QPainter p(&picture);
+            p.setFont(font);
+            p.setPen(ink);
+            p.drawText(0, metrics.ascent(), text);
+            pictures[static_cast<std::size_t>(day - 1)] = picture;
+        }
+    };
+    draw(m_dayPictures, m_calendar->font());
+    draw(m_boldDayPictures, m_boldFont);
 }
 
 void CalendarPage::startCount()

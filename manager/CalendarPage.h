@@ -5,7 +5,7 @@
 
 #include <QDate>
 #include <QFont>
-#include <QStaticText>
+#include <QPixmap>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -81,8 +81,11 @@ private:
     DayNames m_names;
     int m_namesYear = 0;
     QFont m_boldFont;
-    // The day numbers laid out once, in the calendar's font and in bold: the cells are
-    // drawn hundreds of times a frame.
-    std::array<QStaticText, 31> m_dayTexts;
-    std::array<QStaticText, 31> m_boldDayTexts;
+    // The day numbers drawn once, in the calendar's font and in bold, at the screen's pixel
+    // ratio: a frame has 730 of them, and laying each one out again made the frame several
+    // times as slow as its bare grid.
+    void drawDayPictures(qreal pixelRatio);
+    std::array<QPixmap, 31> m_dayPictures;
+    std::array<QPixmap, 31> m_boldDayPictures;
+    qreal m_picturesRatio = 0;
 };

@@ -3,6 +3,7 @@
 #include "common/database/EDatabaseError.h"
 #include "common/database/TADOConnection.h"
 #include "maker/orv_common/orv_common.h"
+#include "manager/ProgressPacer.h"
 #include "manager/controls/YearMarker.h"
 #include "platform/Clock.h"
 
@@ -80,13 +81,10 @@ void tcal_thread::run()
 {
     QElapsedTimer started;
     started.start();
-    qint64 lastNotice = -ProgressIntervalMs;
+    ProgressPacer pacer(ProgressDelayMs, ProgressIntervalMs);
     const auto progress = [&]() {
-        const qint64 elapsed = started.elapsed();
-        if (elapsed <= ProgressDelayMs || elapsed - lastNotice < ProgressIntervalMs)
-            return;
-        lastNotice = elapsed;
-        emit countProgress();
+        if (pacer.due(started.elapsed()))
+            emit countProgress();
     };
     const auto stop = [this]() { return isInterruptionRequested(); };
     try {

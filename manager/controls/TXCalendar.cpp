@@ -220,7 +220,9 @@ void TXCalendar::drawMonthDays(QPainter& p, const QDate& firstOfMonth, const QRe
             OnYearDrawDayEvent(*this, p, firstOfMonth.addDays(day - 1), cell);
             p.setBrush(brush);
             p.setPen(pen);
-            p.setFont(font);
+            // Setting a font always resolves it anew; most cells leave it as it was.
+            if (p.font() != font)
+                p.setFont(font);
         }
         ++column;
     }

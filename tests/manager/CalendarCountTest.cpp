@@ -2,6 +2,7 @@
 
 #include "ManagerTestDb.h"
 #include "common/database/EDatabaseError.h"
+#include "manager/ProgressPacer.h"
 #include "manager/tcal_thread.h"
 
 #include <QFile>
@@ -170,4 +171,16 @@ TEST(CalendarCountWorker, CountsOnItsOwnConnection)
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(markedDays(*marks, 2020).size(), 5);
     EXPECT_EQ(worker.takeNames().toolTip(2, 29), QStringLiteral("二月廿九"));
+}
+
+// Progress notices: none in the first half second, then one per interval at most.
+TEST(CalendarCountProgress, WaitsHalfASecondThenPacesTheNotices)
+{
+    ProgressPacer pacer(tcal_thread::ProgressDelayMs, tcal_thread::ProgressIntervalMs);
+    const QList<std::pair<qint64, bool>> calls = {
+        {0, false},   {250, false}, {500, false}, {501, true}, {502, false},
+        {600, false}, {601, true},  {650, false}, {900, true}, {901, false},
+    };
+    for (const auto& [elapsed, due] : calls)
+        EXPECT_EQ(pacer.due(elapsed), due) << "at " << elapsed << " ms";
 }
