@@ -198,27 +198,26 @@ bool TADOQuery::moveTo(int pos)
     return true;
 }
 
-// First and Last announce the row even when it does not change, so that a caller that
-// iterated with AfterScroll silenced can restore it and call First to refresh its view.
 bool TADOQuery::First()
 {
-    if (!checkBrowseMode())
-        return false;
-    m_pos = m_order.empty() ? -1 : 0;
-    m_bof = true;
-    m_eof = m_order.empty();
-    if (Active())
-        scrolled();
-    return true;
+    return moveToEnd(true);
 }
 
 bool TADOQuery::Last()
 {
+    return moveToEnd(false);
+}
+
+// First and Last announce the row even when it does not change, so that a caller that
+// iterated with AfterScroll silenced can restore it and call First to refresh its view.
+bool TADOQuery::moveToEnd(bool first)
+{
     if (!checkBrowseMode())
         return false;
-    m_pos = RecordCount() - 1;
-    m_eof = true;
-    m_bof = m_order.empty();
+    const bool empty = m_order.empty();
+    m_pos = empty ? -1 : first ? 0 : RecordCount() - 1;
+    m_bof = first || empty;
+    m_eof = !first || empty;
     if (Active())
         scrolled();
     return true;
@@ -616,17 +615,17 @@ void TADOQuery::Edit()
 
 bool TADOQuery::Insert()
 {
-    if (!checkBrowseMode())
-        return false;
-    if (!Active())
-        throw EDatabaseError(QStringLiteral("cannot perform this operation on a closed dataset"),
-                             SQLITE_MISUSE);
-    iidField();
-    startEdit(TDataSetState::dsInsert, std::max(m_pos, 0));
-    return true;
+    return startInsert(false);
 }
 
 bool TADOQuery::Append()
+{
+    return startInsert(true);
+}
+
+// The new row goes before the current one, or after the last; where that is is known only
+// once the row being left is settled.
+bool TADOQuery::startInsert(bool atEnd)
 {
     if (!checkBrowseMode())
         return false;
@@ -634,7 +633,7 @@ bool TADOQuery::Append()
         throw EDatabaseError(QStringLiteral("cannot perform this operation on a closed dataset"),
                              SQLITE_MISUSE);
     iidField();
-    startEdit(TDataSetState::dsInsert, RecordCount());
+    startEdit(TDataSetState::dsInsert, atEnd ? RecordCount() : std::max(m_pos, 0));
     return true;
 }
 

@@ -172,6 +172,8 @@ private:
     void setState(TDataSetState s);
     void scrolled();
     bool moveTo(int pos);
+    bool moveToEnd(bool first);
+    bool startInsert(bool atEnd);
     void applySort();
     void finishOpen();
     void startEdit(TDataSetState s, int insertPos);
