@@ -5,6 +5,7 @@
 #include "common/database/RecordOperations.h"
 #include "common/database/TDM1.h"
 #include "common/dialogs/Dialogs.h"
+#include "common/records/BirthdayColumns.h"
 #include "common/services/Lunar.h"
 #include "common/services/ServiceControl.h"
 #include "common/settings/ERegistryException.h"
@@ -558,10 +559,10 @@ bool TMainF::postPanelWithRepair()
             return false;
     }
     const RecordFormValues typed = panelValues();
-    const QVariant iid = q.FieldByName(QStringLiteral("IID")).Value();
+    const QVariant iid = q.FieldByName(QString(BirthdayColumns::IID)).Value();
     cancelEditSilently();
     m_dm.RepairDbPermissions();
-    if (!q.Active() || !q.Locate(QStringLiteral("IID"), iid))
+    if (!q.Active() || !q.Locate(QString(BirthdayColumns::IID), iid))
         return false;
     try {
         q.Edit();
@@ -845,7 +846,7 @@ void TMainF::deleteCurrentRecord()
     if (!q.Active() || q.IsEmpty())
         return;
     const QString name =
-        editing() ? m_panel->nameEdit()->text() : q.FieldByName(QStringLiteral("FName")).AsString();
+        editing() ? m_panel->nameEdit()->text() : q.FieldByName(QString(BirthdayColumns::FName)).AsString();
     if (Dialogs::instance().ask(RecordTexts::deleteQuestion(name), Dialogs::Buttons::YesNo, QString(),
                                 this) != Dialogs::Answer::Yes)
         return;
@@ -994,7 +995,7 @@ void TMainF::settleEditWithoutAsking(const char* reason)
     if (!editing())
         return;
     TADOQuery& q = m_dm.RecordQuery;
-    const qint64 iid = q.FieldByName(QStringLiteral("IID")).AsLargeInt();
+    const qint64 iid = q.FieldByName(QString(BirthdayColumns::IID)).AsLargeInt();
     QString problem = panelSaveProblem();
     if (problem.isEmpty() && !BirthDateUsable(panelValues()))
         problem = QStringLiteral("输入日期错误!");

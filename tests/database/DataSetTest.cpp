@@ -6,10 +6,23 @@
 #include "common/database/TADOQuery.h"
 
 #include <QVariant>
+#include <cctype>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
+
+// A case's description as a test name: letters and digits, the rest as '_'.
+std::string caseName(const char* what)
+{
+    std::string name(what);
+    for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    }
+    return name;
+}
 
 struct QuoteCase
 {
@@ -134,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReadCase{"a view over the table", "select * from Everyone"},
                       ReadCase{"a join whose first table is another one",
                                "select BirthDay.* from Picked join BirthDay on BirthDay.IID=Picked.IID"},
-                      ReadCase{"a subquery", "select * from (select * from BirthDay) as b"}));
+                      ReadCase{"a subquery", "select * from (select * from BirthDay) as b"}),
+    [](const ::testing::TestParamInfo<ReadCase>& testParam) { return caseName(testParam.param.what); });
 
 TEST_F(DataSetFile, ADataSetGivenNoTableOnlyReads)
 {
@@ -174,16 +188,17 @@ TEST_P(OneValueReader, DataSetAndConnectionAgree)
     EXPECT_EQ(query.Fields(0).IsNull(), c.expected.isNull()) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(StoredTypes, OneValueReader,
-                         ::testing::Values(ValueCase{"integer", "-1", QVariant::fromValue<qlonglong>(-1)},
-                                           ValueCase{"large integer", "9007199254740993",
-                                                     QVariant::fromValue<qlonglong>(9007199254740993LL)},
-                                           ValueCase{"real", "2.5", QVariant(2.5)},
-                                           ValueCase{"text", "'文字 x'", QVariant(QStringLiteral("文字 x"))},
-                                           ValueCase{"empty text", "''", QVariant(QString())},
-                                           ValueCase{"blob as text", "x'4142'",
-                                                     QVariant(QStringLiteral("AB"))},
-                                           ValueCase{"null", "NULL", QVariant()}));
+INSTANTIATE_TEST_SUITE_P(
+    StoredTypes, OneValueReader,
+    ::testing::Values(ValueCase{"integer", "-1", QVariant::fromValue<qlonglong>(-1)},
+                      ValueCase{"large integer", "9007199254740993",
+                                QVariant::fromValue<qlonglong>(9007199254740993LL)},
+                      ValueCase{"real", "2.5", QVariant(2.5)},
+                      ValueCase{"text", "'文字 x'", QVariant(QStringLiteral("文字 x"))},
+                      ValueCase{"empty text", "''", QVariant(QString())},
+                      ValueCase{"blob as text", "x'4142'", QVariant(QStringLiteral("AB"))},
+                      ValueCase{"null", "NULL", QVariant()}),
+    [](const ::testing::TestParamInfo<ValueCase>& testParam) { return caseName(testParam.param.what); });
 
 // Leaving an edited row asks BeforeCancel; a refusal is the move's return value: the
 // cursor, the state and the edit stay as they were.
