@@ -117,6 +117,22 @@ RecordFormValues RecordForm::values() const
     return v;
 }
 
+void RecordForm::setValues(const RecordFormValues& values)
+{
+    m_nameEdit->setText(values.name);
+    m_phoneEdit->setText(values.phone);
+    m_cardEdit->setText(values.card);
+    m_pointsEdit->setText(values.points);
+    m_noteEdit->setPlainText(RecordTexts::noteToMemo(values.note));
+    m_sexCombo->setCurrentIndex(SexItemIndex(values.sex));
+    m_gregorianRadio->setChecked(values.gregorian);
+    m_lunarRadio->setChecked(!values.gregorian);
+    showChosenCalendar();
+    // A date that cannot be shown leaves the picker empty: it must never keep the previous
+    // record's date, which saving would then write into this record.
+    m_birthdayPicker->SetDate(values.hasDate ? values.date : QDate());
+}
+
 bool RecordForm::gregorianChosen() const
 {
     return m_gregorianRadio->isChecked();

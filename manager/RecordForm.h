@@ -28,6 +28,9 @@ public:
 
     // The typed values, read the way FillRecordFromForm stores them.
     RecordFormValues values() const;
+    // Shows the values, the birthday in its calendar; without a date the picker is left
+    // empty. Signals as if typed: a caller filling the form blocks them.
+    void setValues(const RecordFormValues& values);
     bool gregorianChosen() const;
     // Shows the birthday in the calendar the reminder mode chooses.
     void showChosenCalendar();

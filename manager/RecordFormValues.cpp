@@ -107,27 +107,24 @@ void FillRecordFromValues(TADOQuery& query, const RecordFormValues& values)
     field(FCaption).SetAsString(row.caption);
 }
 
-QDate StoredBirthDate(const StoredBirth& birth)
+QDate StoredBirthDate(const BirthdayRow& row)
 {
-    if (birth.year == 0 || birth.month == 0 || birth.day == 0)
+    const int year = row.year.value_or(0);
+    const int month = row.month.value_or(0); // negative: a lunar leap month
+    const int day = row.day.value_or(0);
+    if (year == 0 || month == 0 || day == 0)
         return QDate();
-    if (birth.gregorian) {
-        if (birth.month < 0)
+    if (row.gregorian) {
+        if (month < 0)
             return QDate();
-        const QDate date(birth.year, birth.month, birth.day); // invalid when impossible
+        const QDate date(year, month, day); // invalid when impossible
         // The picker shows four-digit years only.
         return date.isValid() && date.year() >= 100 && date.year() <= 9999 ? date : QDate();
     }
-    const int month = std::abs(birth.month);
-    if (month > 12 || birth.day < 1 || birth.day > 30)
+    const int lunarMonth = std::abs(month);
+    if (lunarMonth > 12 || day < 1 || day > 30)
         return QDate();
-    return lunarBirthDate(birth.year, month, birth.day, birth.month < 0 ? 1 : 0);
-}
-
-QDate StoredBirthDate(const BirthdayRow& row)
-{
-    return StoredBirthDate(
-        StoredBirth{row.year.value_or(0), row.month.value_or(0), row.day.value_or(0), row.gregorian});
+    return lunarBirthDate(year, lunarMonth, day, month < 0 ? 1 : 0);
 }
 
 QStringList SexItems()

@@ -46,20 +46,11 @@ bool BirthDateUsable(const RecordFormValues& values);
 // never receives a date it did not have.
 void FillRecordFromValues(TADOQuery& query, const RecordFormValues& values);
 
-// The stored birth fields of a record (null fields as 0).
-struct StoredBirth
-{
-    int year = 0;
-    int month = 0; // negative: lunar leap month
-    int day = 0;
-    bool gregorian = true;
-};
-
-// The Gregorian day the date picker shows for a stored birthday, or an invalid QDate when
-// it cannot be shown (a zero field, an impossible date, a lunar year the calendar does not
-// cover). A lunar day that does not exist in its year (the 30th of a 29-day month) moves
-// to the first later year, up to 2100, in which it exists.
-QDate StoredBirthDate(const StoredBirth& birth);
+// The Gregorian day the date picker shows for a stored birthday (BYear, BMonth, BDay and
+// FGregorian of the row), or an invalid QDate when it cannot be shown (a null or zero
+// field, an impossible date, a lunar year the calendar does not cover). A lunar day that
+// does not exist in its year (the 30th of a 29-day month) moves to the first later year, up
+// to 2100, in which it exists.
 QDate StoredBirthDate(const BirthdayRow& row);
 
 // The sex item a stored EMail2 selects: the index of the item with exactly that text in

@@ -1,9 +1,11 @@
 #include "manager/TMainF.h"
 
+#include "common/database/BirthdayRowReader.h"
 #include "common/database/EDatabaseError.h"
 #include "common/database/RecordOperations.h"
 #include "common/database/TDM1.h"
 #include "common/dialogs/Dialogs.h"
+#include "common/records/BirthdayColumns.h"
 #include "common/services/Lunar.h"
 #include "common/services/ServiceControl.h"
 #include "common/settings/ERegistryException.h"
@@ -333,7 +335,7 @@ void TMainF::hookDataModule()
 {
     m_dm.OnTableScroll = [this](TADOQuery& q) { OnTableScroll(q); };
     m_dm.OnDbStateChange = [this](TDataSource& s) { OnDbStateChange(s); };
-    m_dm.OnBeforeCancel = [this](TADOQuery& q) { OnBeforeCancel(q); };
+    m_dm.OnBeforeCancel = [this](TADOQuery& q) { return OnBeforeCancel(q); };
     // The grid's rows follow every (re)open of the record query, whoever opens it (the
     // list commands, the repair, the maintenance operations).
     TADOQuery& q = m_dm.RecordQuery;
@@ -391,26 +393,7 @@ void TMainF::OnTableScroll(TADOQuery& Sender)
 
 void TMainF::fillPanel(TADOQuery& query)
 {
-    auto text = [&query](const char* field) {
-        return query.FieldByName(QString::fromLatin1(field)).AsString();
-    };
-    m_panel->nameEdit()->setText(text("FName"));
-    m_panel->phoneEdit()->setText(text("TelNum1"));
-    m_panel->cardEdit()->setText(text("cardnum"));
-    m_panel->pointsEdit()->setText(text("accountvalue"));
-    m_panel->noteEdit()->setPlainText(RecordTexts::noteToMemo(text("FCaption")));
-    m_panel->sexCombo()->setCurrentIndex(SexItemIndex(text("EMail2")));
-    StoredBirth birth;
-    birth.gregorian = query.FieldByName(QStringLiteral("FGregorian")).AsBoolean();
-    birth.year = query.FieldByName(QStringLiteral("BYear")).AsInteger();
-    birth.month = query.FieldByName(QStringLiteral("BMonth")).AsInteger();
-    birth.day = query.FieldByName(QStringLiteral("BDay")).AsInteger();
-    m_panel->gregorianRadio()->setChecked(birth.gregorian);
-    m_panel->lunarRadio()->setChecked(!birth.gregorian);
-    m_panel->birthdayPicker()->SetShowMode(birth.gregorian ? TShowMode::smGregorian : TShowMode::smLunar);
-    // A stored date that cannot be shown leaves the picker empty: it must never keep the
-    // previous record's date, which saving would then write into this record.
-    m_panel->birthdayPicker()->SetDate(StoredBirthDate(birth));
+    m_panel->setValues(RecordFormValues::fromRow(BirthdayRowReader(query).read()));
 }
 
 void TMainF::clearPanel()
@@ -448,24 +431,24 @@ void TMainF::ShowDBStatus(TDataSource& Sender)
     m_panelHintLabel->hide();
 }
 
-void TMainF::OnBeforeCancel(TADOQuery& Sender)
+bool TMainF::OnBeforeCancel(TADOQuery& Sender)
 {
     if (&Sender != &m_dm.RecordQuery || m_silentCancel)
-        return;
+        return true;
     const QString question = m_panel->nameEdit()->text().isEmpty()
                                  ? QStringLiteral("虽然您修改了记录，但是很明显你没有输入名字，保存吗?")
                                  : QStringLiteral("您修改了记录，保存吗?");
     switch (Dialogs::instance().ask(question, Dialogs::Buttons::YesNo, QString(), this)) {
     case Dialogs::Answer::Yes:
-        if (!postPanel())
-            throw ERowChangeAborted();
-        break;
+        // A failed save keeps the edit, and the typed values, on screen.
+        return postPanel();
     case Dialogs::Answer::No:
-        break;
+        return true;
     case Dialogs::Answer::Cancel:
         // The question was put away unanswered: stay on the record with the edit.
-        throw ERowChangeAborted();
+        return false;
     }
+    return false;
 }
 
 // ---- editing -----------------------------------------------------------------------------
@@ -586,10 +569,10 @@ bool TMainF::postPanelWithRepair()
             return false;
     }
     const RecordFormValues typed = panelValues();
-    const QVariant iid = q.FieldByName(QStringLiteral("IID")).Value();
+    const QVariant iid = q.FieldByName(QString(BirthdayColumns::IID)).Value();
     cancelEditSilently();
     m_dm.RepairDbPermissions();
-    if (!q.Active() || !q.Locate(QStringLiteral("IID"), iid))
+    if (!q.Active() || !q.Locate(QString(BirthdayColumns::IID), iid))
         return false;
     try {
         q.Edit();
@@ -602,11 +585,7 @@ bool TMainF::postPanelWithRepair()
         reportPostFailure(e);
         // Show what the user typed again, in edit state, so that nothing is lost.
         const QSignalBlocker quiet(m_panel);
-        m_panel->nameEdit()->setText(typed.name);
-        m_panel->phoneEdit()->setText(typed.phone);
-        m_panel->cardEdit()->setText(typed.card);
-        m_panel->pointsEdit()->setText(typed.points);
-        m_panel->noteEdit()->setPlainText(RecordTexts::noteToMemo(typed.note));
+        m_panel->setValues(typed);
         return false;
     }
 }
@@ -620,14 +599,7 @@ void TMainF::cancelEditSilently()
 
 bool TMainF::leaveEditState()
 {
-    if (!editing())
-        return true;
-    try {
-        m_dm.RecordQuery.Cancel(); // asks whether to save
-        return true;
-    } catch (const ERowChangeAborted&) {
-        return false;
-    }
+    return m_dm.RecordQuery.Cancel(); // asks whether to save
 }
 
 void TMainF::reportDatabaseError(const EDatabaseError& e)
@@ -693,9 +665,8 @@ void TMainF::gridRowChanged(int row)
     if (!q.Active() || bookmark < 0 || (bookmark == q.GetBookmark() && !editing()))
         return;
     try {
-        q.GotoBookmark(bookmark);
-        return;
-    } catch (const ERowChangeAborted&) {
+        if (q.GotoBookmark(bookmark))
+            return;
         // The edited record was kept (the question put away, or saving it failed): stay on it.
     } catch (const EDatabaseError& e) {
         reportDatabaseError(e);
@@ -885,7 +856,7 @@ void TMainF::deleteCurrentRecord()
     if (!q.Active() || q.IsEmpty())
         return;
     const QString name =
-        editing() ? m_panel->nameEdit()->text() : q.FieldByName(QStringLiteral("FName")).AsString();
+        editing() ? m_panel->nameEdit()->text() : q.FieldByName(QString(BirthdayColumns::FName)).AsString();
     if (Dialogs::instance().ask(RecordTexts::deleteQuestion(name), Dialogs::Buttons::YesNo, QString(),
                                 this) != Dialogs::Answer::Yes)
         return;
@@ -1042,7 +1013,7 @@ void TMainF::settleEditWithoutAsking(const char* reason)
     if (!editing())
         return;
     TADOQuery& q = m_dm.RecordQuery;
-    const qint64 iid = q.FieldByName(QStringLiteral("IID")).AsLargeInt();
+    const qint64 iid = q.FieldByName(QString(BirthdayColumns::IID)).AsLargeInt();
     QString problem = panelSaveProblem();
     if (problem.isEmpty() && !BirthDateUsable(panelValues()))
         problem = QStringLiteral("输入日期错误!");

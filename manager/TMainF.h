@@ -34,16 +34,6 @@ enum TOrderbyType
     otMonth
 };
 
-// Thrown out of the record query's before-cancel event when the user asked to save the
-// edited record and saving failed: the move (or reopen) that was about to drop the edit
-// stops, and the typed values stay in the panel. It is a database error, so code that
-// moves the record query and already handles those stops cleanly too.
-class ERowChangeAborted : public EDatabaseError
-{
-public:
-    ERowChangeAborted() : EDatabaseError(QStringLiteral("保存记录失败，记录仍在编辑中。")) {}
-};
-
 // The manager's main window: the record list with its detail panel, search bar and status
 // bar on the first page, the calendar on the second; the menus and toolbar; the close
 // query. It works on the data module's RecordQuery and owns the grid's model.
@@ -59,7 +49,9 @@ public:
     void OnTableScroll(TADOQuery& Sender);
     void OnDbStateChange(TDataSource& Sender);
     void ShowDBStatus(TDataSource& Sender);
-    void OnBeforeCancel(TADOQuery& Sender);
+    // Asks whether to save the edited record before it is dropped; false keeps it (the
+    // question put away, or saving failed) and the move that was about to drop it stops.
+    bool OnBeforeCancel(TADOQuery& Sender);
 
     // Rebuilds the result set for a keyword (taken as empty while the search bar is hidden).
     void updatequery(const QString& name, TOrderbyType orderby = otDefault);

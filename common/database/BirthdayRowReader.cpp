@@ -15,22 +15,28 @@ BirthdayRowReader::BirthdayRowReader(TADOQuery& query) : m_query(query)
 
 BirthdayRow BirthdayRowReader::read() const
 {
+    // Which member each column fills, by the kind of value it holds.
+    using TextColumn = Filling<QString>;
+    using NumberColumn = Filling<std::optional<int>>;
+    using FlagColumn = Filling<bool>;
+    static constexpr TextColumn texts[] = {
+        {Name, &BirthdayRow::name},    {Caption, &BirthdayRow::caption},    {Tel1, &BirthdayRow::telNum1},
+        {Tel2, &BirthdayRow::telNum2}, {Mail1, &BirthdayRow::email1},       {Mail2, &BirthdayRow::email2},
+        {Card, &BirthdayRow::cardNum}, {Points, &BirthdayRow::accountValue}};
+    static constexpr NumberColumn numbers[] = {
+        {Year, &BirthdayRow::year}, {Month, &BirthdayRow::month}, {Day, &BirthdayRow::day}};
+    static constexpr FlagColumn flags[] = {{Gregorian, &BirthdayRow::gregorian},
+                                           {Ticked, &BirthdayRow::ticked}};
+
     BirthdayRow row;
     if (m_index[Key] >= 0 && !m_query.Fields(m_index[Key]).IsNull())
         row.iid = m_query.Fields(m_index[Key]).AsLargeInt();
-    row.name = text(Name);
-    row.year = integer(Year);
-    row.month = integer(Month);
-    row.day = integer(Day);
-    row.caption = text(Caption);
-    row.gregorian = boolean(Gregorian);
-    row.telNum1 = text(Tel1);
-    row.telNum2 = text(Tel2);
-    row.email1 = text(Mail1);
-    row.email2 = text(Mail2);
-    row.cardNum = text(Card);
-    row.accountValue = text(Points);
-    row.ticked = boolean(Ticked);
+    for (const TextColumn& c : texts)
+        row.*c.member = text(c.column);
+    for (const NumberColumn& c : numbers)
+        row.*c.member = integer(c.column);
+    for (const FlagColumn& c : flags)
+        row.*c.member = boolean(c.column);
     return row;
 }
 
@@ -38,7 +44,9 @@ QList<BirthdayRow> BirthdayRowReader::readAll()
 {
     QList<BirthdayRow> rows;
     rows.reserve(m_query.RecordCount());
-    for (m_query.First(); !m_query.Eof(); m_query.Next())
+    // A query whose edited row was kept cannot move: nothing is read rather than one row
+    // again and again.
+    for (bool moved = m_query.First(); moved && !m_query.Eof(); moved = m_query.Next())
         rows.append(read());
     return rows;
 }

@@ -16,7 +16,8 @@ public:
 
     // The current row (the edit buffer while the query is being edited).
     BirthdayRow read() const;
-    // Every row from the first; leaves the cursor after the last.
+    // Every row from the first; leaves the cursor after the last. Nothing when the query's
+    // edited row was kept (its BeforeCancel refused to leave it).
     QList<BirthdayRow> readAll();
 
 private:
@@ -37,6 +38,12 @@ private:
         Points,
         Ticked,
         Count
+    };
+
+    template <typename T> struct Filling
+    {
+        Column column;
+        T BirthdayRow::*member;
     };
 
     QString text(Column c) const;

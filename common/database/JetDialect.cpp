@@ -1,5 +1,7 @@
 #include "common/database/JetDialect.h"
 
+#include "common/database/SqlIdentifier.h"
+
 namespace JetDialect {
 
 bool isTrueText(const QString& text)
@@ -51,7 +53,7 @@ QString literal(bool value)
 
 QString isTrueCondition(QStringView column)
 {
-    return QStringLiteral("(\"") + column.toString() + QStringLiteral("\"<>0)");
+    return QLatin1Char('(') + QuoteIdentifier(column) + QStringLiteral("<>0)");
 }
 
 bool usesJetForms(const QString& sql)

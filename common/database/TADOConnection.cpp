@@ -1,5 +1,6 @@
 #include "common/database/TADOConnection.h"
 
+#include "common/database/ColumnValue.h"
 #include "common/database/EDatabaseError.h"
 #include "common/database/JetDialect.h"
 
@@ -306,19 +307,7 @@ QVariant TADOConnection::ScalarQuery(const QString& sql, const TParameters& para
     QVariant result;
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
-        switch (sqlite3_column_type(stmt, 0)) {
-        case SQLITE_INTEGER:
-            result = QVariant::fromValue<qlonglong>(sqlite3_column_int64(stmt, 0));
-            break;
-        case SQLITE_FLOAT:
-            result = sqlite3_column_double(stmt, 0);
-            break;
-        case SQLITE_NULL:
-            break;
-        default:
-            result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
-                                       sqlite3_column_bytes(stmt, 0));
-        }
+        result = ColumnValue::read(stmt, 0).toVariant();
     }
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));

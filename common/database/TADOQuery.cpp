@@ -2,9 +2,9 @@
 
 #include "common/database/EDatabaseError.h"
 #include "common/database/JetDialect.h"
+#include "common/database/SqlIdentifier.h"
 #include "common/database/TDataSource.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
 #include <sqlcipher/sqlite3.h>
@@ -21,9 +21,17 @@ struct StmtGuard
 
 const QString kIid = QStringLiteral("IID");
 
+QString whereIid()
+{
+    return QStringLiteral(" WHERE ") + QuoteIdentifier(kIid) + QStringLiteral("=?");
+}
+
 } // namespace
 
-TADOQuery::TADOQuery(TADOConnection* connection) : Connection(connection) {}
+TADOQuery::TADOQuery(TADOConnection* connection, const QString& table)
+    : Connection(connection), m_table(table)
+{
+}
 
 TADOQuery::~TADOQuery()
 {
@@ -57,19 +65,15 @@ void TADOQuery::Open()
         throw EDatabaseError(QStringLiteral("the query has no connection"), SQLITE_MISUSE);
     sqlite3_stmt* stmt = Connection->Prepare(SQL, m_params);
     StmtGuard guard{Connection, stmt};
-    // Lookups reopen one statement thousands of times: its names and table are kept.
+    // Lookups reopen one statement thousands of times: its names are kept.
     const int columns = sqlite3_column_count(stmt);
     if (SQL != m_namesSql || m_namesCache.size() != columns) {
         m_namesCache.clear();
         for (int c = 0; c < columns; ++c)
             m_namesCache.append(QString::fromUtf8(sqlite3_column_name(stmt, c)));
-        static const QRegularExpression from(QStringLiteral("\\bfrom\\s+\\[?([A-Za-z_][A-Za-z0-9_]*)"),
-                                             QRegularExpression::CaseInsensitiveOption);
-        m_tableCache = from.match(SQL).captured(1);
         m_namesSql = SQL;
     }
     m_names = m_namesCache;
-    m_table = m_tableCache;
     readAll(stmt);
     finishOpen();
 }
@@ -82,31 +86,8 @@ void TADOQuery::readAll(sqlite3_stmt* stmt)
     std::uint32_t rows = 0;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        for (int c = 0; c < columns; ++c) {
-            Cell cell{};
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER:
-                cell.type = CellType::Integer;
-                cell.i = sqlite3_column_int64(stmt, c);
-                break;
-            case SQLITE_FLOAT:
-                cell.type = CellType::Real;
-                cell.d = sqlite3_column_double(stmt, c);
-                break;
-            case SQLITE_NULL:
-                cell.type = CellType::Null;
-                break;
-            default: {
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-                const int bytes = sqlite3_column_bytes(stmt, c);
-                cell.type = CellType::Text;
-                cell.text.offset = static_cast<std::uint32_t>(m_arena.size());
-                cell.text.length = static_cast<std::uint32_t>(bytes);
-                m_arena.append(text ? text : "", static_cast<size_t>(bytes));
-            }
-            }
-            m_cells.push_back(cell);
-        }
+        for (int c = 0; c < columns; ++c)
+            m_cells.push_back(storeCell(ColumnValue::read(stmt, c)));
         ++rows;
     }
     if (rc != SQLITE_DONE)
@@ -185,25 +166,28 @@ void TADOQuery::scrolled()
 }
 
 // Leaving a row in edit or insert state saves it when something changed, as the grid
-// expects; otherwise the edit is dropped.
-void TADOQuery::checkBrowseMode()
+// expects; otherwise the edit is dropped. False when the edit was kept (BeforeCancel
+// refused to drop it): the caller stays on the row.
+bool TADOQuery::checkBrowseMode()
 {
     if (!editing())
-        return;
-    if (m_modified)
+        return true;
+    if (m_modified) {
         Post();
-    else
-        Cancel();
+        return true;
+    }
+    return Cancel();
 }
 
-void TADOQuery::moveTo(int pos)
+bool TADOQuery::moveTo(int pos)
 {
-    checkBrowseMode();
+    if (!checkBrowseMode())
+        return false;
     const int count = RecordCount();
     if (count == 0) {
         m_pos = -1;
         m_eof = m_bof = true;
-        return;
+        return true;
     }
     const int old = m_pos;
     m_bof = pos < 0;
@@ -211,38 +195,42 @@ void TADOQuery::moveTo(int pos)
     m_pos = std::clamp(pos, 0, count - 1);
     if (m_pos != old)
         scrolled();
+    return true;
+}
+
+bool TADOQuery::First()
+{
+    return moveToEnd(true);
+}
+
+bool TADOQuery::Last()
+{
+    return moveToEnd(false);
 }
 
 // First and Last announce the row even when it does not change, so that a caller that
 // iterated with AfterScroll silenced can restore it and call First to refresh its view.
-void TADOQuery::First()
+bool TADOQuery::moveToEnd(bool first)
 {
-    checkBrowseMode();
-    m_pos = m_order.empty() ? -1 : 0;
-    m_bof = true;
-    m_eof = m_order.empty();
+    if (!checkBrowseMode())
+        return false;
+    const bool empty = m_order.empty();
+    m_pos = empty ? -1 : first ? 0 : RecordCount() - 1;
+    m_bof = first || empty;
+    m_eof = !first || empty;
     if (Active())
         scrolled();
+    return true;
 }
 
-void TADOQuery::Last()
+bool TADOQuery::Next()
 {
-    checkBrowseMode();
-    m_pos = RecordCount() - 1;
-    m_eof = true;
-    m_bof = m_order.empty();
-    if (Active())
-        scrolled();
+    return moveTo(m_pos + 1);
 }
 
-void TADOQuery::Next()
+bool TADOQuery::Prior()
 {
-    moveTo(m_pos + 1);
-}
-
-void TADOQuery::Prior()
-{
-    moveTo(m_pos - 1);
+    return moveTo(m_pos - 1);
 }
 
 int TADOQuery::RecNo() const
@@ -252,15 +240,18 @@ int TADOQuery::RecNo() const
     return m_pos + 1;
 }
 
-void TADOQuery::SetRecNo(int recNo)
+bool TADOQuery::SetRecNo(int recNo)
 {
-    moveTo(recNo - 1);
+    if (!moveTo(recNo - 1))
+        return false;
     m_eof = m_bof = m_order.empty();
+    return true;
 }
 
 bool TADOQuery::Locate(const QString& fieldName, const QVariant& value)
 {
-    checkBrowseMode();
+    if (!checkBrowseMode())
+        return false;
     const int f = FieldIndex(fieldName);
     if (f < 0)
         throw EDatabaseError(QStringLiteral("field not found: ") + fieldName);
@@ -270,7 +261,7 @@ bool TADOQuery::Locate(const QString& fieldName, const QVariant& value)
         const Cell& c = m_cells[m_order[pos] * columns + static_cast<size_t>(f)];
         const QVariant have = valueOf(c);
         if (!have.isNull() && have.toString() == wanted) {
-            moveTo(static_cast<int>(pos));
+            moveTo(static_cast<int>(pos)); // no edit left to keep: it cannot refuse
             m_eof = m_bof = false;
             return true;
         }
@@ -404,6 +395,34 @@ void TADOQuery::setFieldValue(int field, const QVariant& value)
 
 // ---- row store ------------------------------------------------------------------------
 
+TADOQuery::Cell TADOQuery::storeCell(const ColumnValue& v)
+{
+    Cell c{};
+    c.type = v.type();
+    switch (v.type()) {
+    case CellType::Integer:
+        c.i = v.integer();
+        break;
+    case CellType::Real:
+        c.d = v.real();
+        break;
+    case CellType::Text:
+        storeText(c, v.utf8());
+        break;
+    case CellType::Null:
+        break;
+    }
+    return c;
+}
+
+void TADOQuery::storeText(Cell& c, QByteArrayView utf8)
+{
+    c.type = CellType::Text;
+    c.text.offset = static_cast<std::uint32_t>(m_arena.size());
+    c.text.length = static_cast<std::uint32_t>(utf8.size());
+    m_arena.append(utf8.data(), static_cast<size_t>(utf8.size()));
+}
+
 TADOQuery::Cell TADOQuery::makeCell(const QVariant& v)
 {
     Cell c{};
@@ -416,11 +435,7 @@ TADOQuery::Cell TADOQuery::makeCell(const QVariant& v)
         c.type = CellType::Integer;
         c.i = v.toBool() ? JetDialect::kTrue : JetDialect::kFalse;
     } else if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray) {
-        const QByteArray utf8 = v.toString().toUtf8();
-        c.type = CellType::Text;
-        c.text.offset = static_cast<std::uint32_t>(m_arena.size());
-        c.text.length = static_cast<std::uint32_t>(utf8.size());
-        m_arena.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+        storeText(c, v.toString().toUtf8());
     } else {
         c.type = CellType::Integer;
         c.i = v.toLongLong();
@@ -477,9 +492,10 @@ int TADOQuery::compareCells(const Cell& a, const Cell& b) const
     }
 }
 
-void TADOQuery::SetSort(const QString& sort)
+bool TADOQuery::SetSort(const QString& sort)
 {
-    checkBrowseMode();
+    if (!checkBrowseMode())
+        return false;
     const TBookmark mark = m_pos >= 0 ? GetBookmark() : -1;
     m_sort = sort.trimmed();
     applySort();
@@ -487,6 +503,7 @@ void TADOQuery::SetSort(const QString& sort)
         const auto it = std::find(m_order.begin(), m_order.end(), static_cast<std::uint32_t>(mark));
         m_pos = static_cast<int>(it - m_order.begin());
     }
+    return true;
 }
 
 void TADOQuery::applySort()
@@ -542,15 +559,17 @@ bool TADOQuery::BookmarkValid(TBookmark b) const
            std::find(m_order.begin(), m_order.end(), static_cast<std::uint32_t>(b)) != m_order.end();
 }
 
-void TADOQuery::GotoBookmark(TBookmark b)
+bool TADOQuery::GotoBookmark(TBookmark b)
 {
-    checkBrowseMode();
+    if (!checkBrowseMode())
+        return false;
     const auto it =
         b < 0 ? m_order.end() : std::find(m_order.begin(), m_order.end(), static_cast<std::uint32_t>(b));
     if (it == m_order.end())
         throw EDatabaseError(QStringLiteral("record not found"), SQLITE_NOTFOUND);
     moveTo(static_cast<int>(it - m_order.begin()));
     m_eof = m_bof = false;
+    return true;
 }
 
 // ---- editing ----------------------------------------------------------------------------
@@ -559,7 +578,8 @@ int TADOQuery::iidField() const
 {
     const int f = FieldIndex(kIid);
     if (f < 0 || m_table.isEmpty())
-        throw EDatabaseError(QStringLiteral("the query cannot be updated: it selects no IID of one table"),
+        throw EDatabaseError(QStringLiteral("the query cannot be updated: it names no table to write or "
+                                            "selects no IID"),
                              SQLITE_MISUSE);
     return f;
 }
@@ -593,24 +613,28 @@ void TADOQuery::Edit()
     startEdit(TDataSetState::dsEdit, -1);
 }
 
-void TADOQuery::Insert()
+bool TADOQuery::Insert()
 {
-    checkBrowseMode();
-    if (!Active())
-        throw EDatabaseError(QStringLiteral("cannot perform this operation on a closed dataset"),
-                             SQLITE_MISUSE);
-    iidField();
-    startEdit(TDataSetState::dsInsert, std::max(m_pos, 0));
+    return startInsert(false);
 }
 
-void TADOQuery::Append()
+bool TADOQuery::Append()
 {
-    checkBrowseMode();
+    return startInsert(true);
+}
+
+// The new row goes before the current one, or after the last; where that is is known only
+// once the row being left is settled.
+bool TADOQuery::startInsert(bool atEnd)
+{
+    if (!checkBrowseMode())
+        return false;
     if (!Active())
         throw EDatabaseError(QStringLiteral("cannot perform this operation on a closed dataset"),
                              SQLITE_MISUSE);
     iidField();
-    startEdit(TDataSetState::dsInsert, RecordCount());
+    startEdit(TDataSetState::dsInsert, atEnd ? RecordCount() : std::max(m_pos, 0));
+    return true;
 }
 
 void TADOQuery::Post()
@@ -632,19 +656,19 @@ void TADOQuery::Post()
 void TADOQuery::postEdit()
 {
     const int iid = iidField();
-    QString sql = QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ");
+    QString sql = QStringLiteral("UPDATE ") + QuoteIdentifier(m_table) + QStringLiteral(" SET ");
     TParameters params;
     for (qsizetype c = 0; c < m_names.size(); ++c) {
         if (!m_changed[static_cast<size_t>(c)] || c == iid)
             continue;
         if (!params.isEmpty())
             sql += QLatin1Char(',');
-        sql += m_names[c] + QStringLiteral("=?");
+        sql += QuoteIdentifier(m_names[c]) + QStringLiteral("=?");
         params.append({QString(), m_buffer[static_cast<size_t>(c)]});
     }
     if (params.isEmpty())
         return;
-    sql += QStringLiteral(" WHERE IID=?");
+    sql += whereIid();
     params.append({QString(), valueOf(cell(iid))});
     if (Connection->Execute(sql, params) != 1)
         throw EDatabaseError(
@@ -667,19 +691,19 @@ void TADOQuery::postInsert()
             columns += QLatin1Char(',');
             marks += QLatin1Char(',');
         }
-        columns += m_names[c];
+        columns += QuoteIdentifier(m_names[c]);
         marks += QLatin1Char('?');
         params.append({QString(), m_buffer[static_cast<size_t>(c)]});
     }
-    const QString sql = params.isEmpty()
-                            ? QStringLiteral("INSERT INTO ") + m_table + QStringLiteral(" DEFAULT VALUES")
-                            : QStringLiteral("INSERT INTO ") + m_table + QLatin1Char('(') + columns +
-                                  QStringLiteral(") VALUES(") + marks + QLatin1Char(')');
+    const QString into = QStringLiteral("INSERT INTO ") + QuoteIdentifier(m_table);
+    const QString sql = params.isEmpty() ? into + QStringLiteral(" DEFAULT VALUES")
+                                         : into + QLatin1Char('(') + columns + QStringLiteral(") VALUES(") +
+                                               marks + QLatin1Char(')');
     Connection->Execute(sql, params);
     const std::int64_t id = Connection->LastInsertId();
     // Read the row back so that column defaults show as the database stored them.
     sqlite3_stmt* stmt =
-        Connection->Prepare(QStringLiteral("SELECT * FROM ") + m_table + QStringLiteral(" WHERE IID=?"),
+        Connection->Prepare(QStringLiteral("SELECT * FROM ") + QuoteIdentifier(m_table) + whereIid(),
                             {{QString(), QVariant::fromValue<qlonglong>(id)}});
     StmtGuard guard{Connection, stmt};
     if (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -687,21 +711,7 @@ void TADOQuery::postInsert()
             const int f = FieldIndex(QString::fromUtf8(sqlite3_column_name(stmt, c)));
             if (f < 0 || m_changed[static_cast<size_t>(f)])
                 continue;
-            switch (sqlite3_column_type(stmt, c)) {
-            case SQLITE_INTEGER:
-                m_buffer[static_cast<size_t>(f)] =
-                    QVariant::fromValue<qlonglong>(sqlite3_column_int64(stmt, c));
-                break;
-            case SQLITE_FLOAT:
-                m_buffer[static_cast<size_t>(f)] = sqlite3_column_double(stmt, c);
-                break;
-            case SQLITE_NULL:
-                break;
-            default:
-                m_buffer[static_cast<size_t>(f)] =
-                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
-                                      sqlite3_column_bytes(stmt, c));
-            }
+            m_buffer[static_cast<size_t>(f)] = ColumnValue::read(stmt, c).toVariant();
         }
     }
     m_buffer[static_cast<size_t>(iid)] = QVariant::fromValue<qlonglong>(id);
@@ -714,12 +724,12 @@ void TADOQuery::postInsert()
     m_eof = m_bof = false;
 }
 
-void TADOQuery::Cancel()
+bool TADOQuery::Cancel()
 {
     if (!editing())
-        return;
-    if (BeforeCancel)
-        BeforeCancel(*this);
+        return true;
+    if (BeforeCancel && !BeforeCancel(*this))
+        return false;
     const bool wasInsert = m_state == TDataSetState::dsInsert;
     m_buffer.clear();
     m_changed.clear();
@@ -729,19 +739,20 @@ void TADOQuery::Cancel()
         m_pos = m_order.empty() ? -1 : std::clamp(m_posBeforeInsert, 0, RecordCount() - 1);
         scrolled();
     }
+    return true;
 }
 
 void TADOQuery::Delete()
 {
     if (m_state == TDataSetState::dsInsert) {
-        Cancel();
+        Cancel(); // refused, the new row stays in the edit
         return;
     }
     if (!Active() || m_order.empty())
         throw EDatabaseError(QStringLiteral("cannot perform this operation on an empty dataset"),
                              SQLITE_MISUSE);
     const int iid = iidField();
-    Connection->Execute(QStringLiteral("DELETE FROM ") + m_table + QStringLiteral(" WHERE IID=?"),
+    Connection->Execute(QStringLiteral("DELETE FROM ") + QuoteIdentifier(m_table) + whereIid(),
                         {{QString(), valueOf(cell(iid))}});
     const std::uint32_t row = currentRow();
     m_buffer.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/database/ColumnValue.h"
 #include "common/database/TADOConnection.h"
 #include "common/database/TField.h"
 
@@ -23,9 +24,13 @@ enum class TDataSetState
 
 // A query with a client-side cursor: Open reads every row of the statement into a compact
 // store (one cell of 16 bytes per field, texts in one UTF-8 arena), after which the cursor
-// moves, sorts and bookmarks without going back to the file. Edit/Insert/Post write the
-// one row through its IID, so the statement must select a single table with IID for
-// those; reading works for any statement.
+// moves, sorts and bookmarks without going back to the file. Edit/Insert/Post/Delete write
+// the one row through its IID into the table the data set was given (TableName), so for
+// those the statement must select that table's IID; reading works for any statement.
+//
+// Leaving a row that is being edited settles the edit first: a changed row is posted, an
+// unchanged one cancelled. BeforeCancel may refuse the cancel (the user chose to stay on
+// the row); then the move does not happen and returns false, and the edit stays.
 //
 // Usage:
 //   q.SQL = "select * from BirthDay where FName=:n";
@@ -35,7 +40,8 @@ enum class TDataSetState
 class TADOQuery
 {
 public:
-    explicit TADOQuery(TADOConnection* connection = nullptr);
+    // table: the table the data set writes; empty for a data set that only reads.
+    explicit TADOQuery(TADOConnection* connection = nullptr, const QString& table = QString());
     ~TADOQuery();
     TADOQuery(const TADOQuery&) = delete;
     TADOQuery& operator=(const TADOQuery&) = delete;
@@ -60,18 +66,20 @@ public:
     bool Active() const { return m_state != TDataSetState::dsInactive; }
     TDataSetState State() const { return m_state; }
 
-    // Cursor. RecNo counts from 1; 0 when the set is empty.
+    // Cursor. RecNo counts from 1; 0 when the set is empty. The moves return false when
+    // the edited row was kept (BeforeCancel refused), the cursor then stays where it is.
     int RecordCount() const { return static_cast<int>(m_order.size()); }
     bool IsEmpty() const { return m_order.empty(); }
-    void First();
-    void Last();
-    void Next();
-    void Prior();
+    bool First();
+    bool Last();
+    bool Next();
+    bool Prior();
     bool Eof() const { return m_eof; }
     bool Bof() const { return m_bof; }
     int RecNo() const;
-    void SetRecNo(int recNo);
-    // Moves to the first row whose field equals value (text comparison for texts).
+    bool SetRecNo(int recNo);
+    // Moves to the first row whose field equals value (text comparison for texts); false
+    // when there is none, or the edited row was kept.
     bool Locate(const QString& fieldName, const QVariant& value);
 
     // Fields. FieldByName throws EDatabaseError for an unknown name (case-insensitive).
@@ -83,49 +91,48 @@ public:
 
     // Client-side sort: "Field", "Field ASC", "Field DESC", or several joined by commas.
     // Empty restores the order of the statement. The current row stays current.
-    void SetSort(const QString& sort);
+    bool SetSort(const QString& sort);
     QString Sort() const { return m_sort; }
 
     // Bookmarks name a row, not a position: they survive sorting.
     using TBookmark = std::int64_t;
     TBookmark GetBookmark() const;
     bool BookmarkValid(TBookmark b) const;
-    void GotoBookmark(TBookmark b);
+    bool GotoBookmark(TBookmark b);
 
-    // Editing.
+    // Editing. Insert and Append leave the current row first, as a move does, and return
+    // false when it was kept; Cancel returns false when BeforeCancel refused it.
     void Edit();
-    void Insert();
-    void Append();
+    bool Insert();
+    bool Append();
     void Post();
-    void Cancel();
+    bool Cancel();
     void Delete();
     bool Modified() const { return m_modified; }
 
     // Events. AfterScroll fires when the current row changes, after Open and on every First/Last;
-    // BeforeCancel before an edit is dropped; OnStateChange (and the data source's) when the
-    // state changes. Assign an empty function to silence one for a while.
+    // BeforeCancel before an edit is dropped, returning whether it may be dropped (false keeps
+    // the edit and stops the move that wanted to drop it); OnStateChange (and the data
+    // source's) when the state changes. Assign an empty function to silence one for a while.
     std::function<void(TADOQuery&)> AfterScroll;
-    std::function<void(TADOQuery&)> BeforeCancel;
+    std::function<bool(TADOQuery&)> BeforeCancel;
     std::function<void(TADOQuery&)> OnStateChange;
     std::function<void(TADOQuery&)> AfterOpen;
     std::function<void(TADOQuery&)> AfterClose;
     std::function<void(TADOQuery&)> AfterPost;
     std::function<void(TADOQuery&)> AfterDelete;
 
-    // The table written by Post/Delete: the first name after FROM.
+    // The table Post and Delete write, whatever the statement reads from (a join, a view, a
+    // computed list). Named by whoever opens the data set for editing; empty, the data set
+    // cannot be edited. Kept when the statement changes.
     QString TableName() const { return m_table; }
+    void SetTableName(const QString& table) { m_table = table; }
 
 private:
     friend class TField;
     friend class TDataSource;
 
-    enum class CellType : std::uint8_t
-    {
-        Null,
-        Integer,
-        Real,
-        Text
-    };
+    using CellType = ColumnValue::Type;
     struct Cell
     {
         union {
@@ -152,17 +159,21 @@ private:
 
     void readAll(sqlite3_stmt* stmt);
     Cell makeCell(const QVariant& v);
+    Cell storeCell(const ColumnValue& v);
+    void storeText(Cell& c, QByteArrayView utf8);
     void appendCells(const std::vector<QVariant>& values);
     void replaceCells(std::uint32_t row, const std::vector<QVariant>& values);
     std::vector<QVariant> rowValues(std::uint32_t row) const;
     QVariant valueOf(const Cell& c) const;
     int compareCells(const Cell& a, const Cell& b) const;
     std::uint32_t currentRow() const { return m_order[static_cast<size_t>(m_pos)]; }
-    void checkBrowseMode();
+    bool checkBrowseMode();
     bool editing() const { return m_state == TDataSetState::dsEdit || m_state == TDataSetState::dsInsert; }
     void setState(TDataSetState s);
     void scrolled();
-    void moveTo(int pos);
+    bool moveTo(int pos);
+    bool moveToEnd(bool first);
+    bool startInsert(bool atEnd);
     void applySort();
     void finishOpen();
     void startEdit(TDataSetState s, int insertPos);
@@ -190,7 +201,6 @@ private:
     int m_posBeforeInsert = -1;
     TDataSource* m_source = nullptr;
     int m_rowsAffected = 0;
-    QString m_namesSql; // the statement m_namesCache and m_tableCache belong to
+    QString m_namesSql; // the statement m_namesCache belongs to
     QStringList m_namesCache;
-    QString m_tableCache;
 };

@@ -7,6 +7,7 @@
 #include "common/database/RecordOperations.h"
 #include "common/database/TemplateDatabase.h"
 #include "common/dialogs/Dialogs.h"
+#include "common/records/BirthdayColumns.h"
 #include "common/services/Lunar.h"
 #include "common/settings/PathHelpers.h"
 #include "common/settings/TAppSettings.h"
@@ -57,11 +58,12 @@ bool ExtractTemplateToFile(const QString& path)
 } // namespace
 
 TDM1::TDM1(TAppSettings& settings)
-    : RecordQuery(&TotalADOConnection), TempADOQuery(&TotalADOConnection), m_settings(settings)
+    : RecordQuery(&TotalADOConnection, QString(BirthdayColumns::Table)), TempADOQuery(&TotalADOConnection),
+      m_settings(settings)
 {
     RecordSource.SetDataSet(&RecordQuery);
     RecordQuery.AfterScroll = [this](TADOQuery& q) { RecordQueryAfterScroll(q); };
-    RecordQuery.BeforeCancel = [this](TADOQuery& q) { RecordQueryBeforeCancel(q); };
+    RecordQuery.BeforeCancel = [this](TADOQuery& q) { return RecordQueryBeforeCancel(q); };
     RecordSource.OnStateChange = [this](TDataSource& s) { RecordSourceStateChange(s); };
     DataModuleCreate();
 }
@@ -88,10 +90,9 @@ void TDM1::RecordQueryAfterScroll(TADOQuery& dataSet)
         OnTableScroll(dataSet);
 }
 
-void TDM1::RecordQueryBeforeCancel(TADOQuery& dataSet)
+bool TDM1::RecordQueryBeforeCancel(TADOQuery& dataSet)
 {
-    if (OnBeforeCancel)
-        OnBeforeCancel(dataSet);
+    return !OnBeforeCancel || OnBeforeCancel(dataSet);
 }
 
 void TDM1::RecordSourceStateChange(TDataSource& source)

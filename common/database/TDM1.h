@@ -13,7 +13,8 @@ class TAppSettings;
 
 using TTableScrlEvent = std::function<void(TADOQuery& dataSet)>;
 using TDBStateChangeEvent = std::function<void(TDataSource& source)>;
-using TBeforeCancelEvent = std::function<void(TADOQuery& dataSet)>;
+// Returns whether the edit may be dropped; false keeps it and stops the move that asked.
+using TBeforeCancelEvent = std::function<bool(TADOQuery& dataSet)>;
 
 // The data module: one per program, created after the settings and kept for the life of
 // the process. It owns the one connection and the record queries, and never shows a
@@ -27,6 +28,8 @@ public:
     TDM1& operator=(const TDM1&) = delete;
 
     TADOConnection TotalADOConnection;
+    // Whatever statement it holds (all records, a keyword search, the due list), it edits
+    // table BirthDay.
     TADOQuery RecordQuery;
     TDataSource RecordSource;
     TADOQuery TempADOQuery;
@@ -72,7 +75,7 @@ public:
 private:
     void DataModuleCreate();
     void RecordQueryAfterScroll(TADOQuery& dataSet);
-    void RecordQueryBeforeCancel(TADOQuery& dataSet);
+    bool RecordQueryBeforeCancel(TADOQuery& dataSet);
     void RecordSourceStateChange(TDataSource& source);
 
     void takeOverVirtualStore();

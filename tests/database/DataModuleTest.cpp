@@ -314,7 +314,10 @@ TEST_F(DataModuleTest, EventsReachTheAssignedHandlers)
     dm.OnDbStateChange = [&](TDataSource& s) {
         seen << QStringLiteral("state") + QString::number(static_cast<int>(s.DataSet()->State()));
     };
-    dm.OnBeforeCancel = [&](TADOQuery&) { seen << QStringLiteral("cancel"); };
+    dm.OnBeforeCancel = [&](TADOQuery&) {
+        seen << QStringLiteral("cancel");
+        return true;
+    };
     dm.RecordQuery.Append();
     dm.RecordQuery.Cancel();
     EXPECT_EQ(seen, (QStringList{QStringLiteral("state3"), QStringLiteral("cancel"), QStringLiteral("state1"),

@@ -61,6 +61,7 @@ protected:
                                   "VALUES('Anna',2000,12,31,1)")});
         connection.Open(path, QString());
         query.Connection = &connection;
+        query.SetTableName(QStringLiteral("BirthDay"));
     }
 
     TestHome home;
@@ -190,6 +191,7 @@ TEST_F(QueryLayerTest, CancelAndDeleteRaiseTheirEventsAndKeepTheFileRight)
     query.AfterScroll = [&](TADOQuery& q) { events << QStringLiteral("scroll:%1").arg(q.RecNo()); };
     query.BeforeCancel = [&](TADOQuery& q) {
         events << QStringLiteral("cancel:") + q.FieldByName(QStringLiteral("FName")).AsString();
+        return true;
     };
     query.SQL = QStringLiteral("select * from BirthDay");
     query.Open();

@@ -43,6 +43,7 @@ void AddRow(TADOConnection& connection, const PersonRow& row)
 void ManagerTestDb::openAll(TADOQuery& query)
 {
     query.Connection = &m_connection;
+    query.SetTableName(QStringLiteral("BirthDay"));
     query.SQL = QStringLiteral("select * from BirthDay");
     query.Open();
 }

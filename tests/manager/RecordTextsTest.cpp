@@ -96,12 +96,35 @@ TEST(RecordTexts, TodayAndReminderTextsUseTheLunarCalendar)
     EXPECT_EQ(sameNameQuestion(QStringLiteral("张三")), QStringLiteral("张三已经存在，确认要添加吗?"));
 }
 
+// The stored birth columns of a row.
+struct StoredBirth
+{
+    int year;
+    int month; // negative: lunar leap month
+    int day;
+    bool gregorian;
+};
+
 struct StoredCase
 {
     const char* what;
     StoredBirth birth;
     QDate expected; // invalid: the picker is left empty
 };
+
+namespace {
+
+BirthdayRow storedRow(const StoredBirth& birth)
+{
+    BirthdayRow row;
+    row.year = birth.year;
+    row.month = birth.month;
+    row.day = birth.day;
+    row.gregorian = birth.gregorian;
+    return row;
+}
+
+} // namespace
 
 class StoredBirthDateTest : public ::testing::TestWithParam<StoredCase>
 {
@@ -110,7 +133,7 @@ class StoredBirthDateTest : public ::testing::TestWithParam<StoredCase>
 TEST_P(StoredBirthDateTest, GivesTheDayThePickerShows)
 {
     const StoredCase c = GetParam();
-    EXPECT_EQ(StoredBirthDate(c.birth), c.expected) << c.what;
+    EXPECT_EQ(StoredBirthDate(storedRow(c.birth)), c.expected) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -157,7 +180,7 @@ TEST(StoredBirthDate, MissingLunarDayMovesToTheFirstLaterYearThatHasIt)
     ASSERT_EQ(cases.size(), 2u);
     for (const Case& c : cases) {
         ASSERT_FALSE(lunarDayExists(c.year, c.month, c.day, c.leap));
-        const QDate shown = StoredBirthDate({c.year, c.leap ? -c.month : c.month, c.day, false});
+        const QDate shown = StoredBirthDate(storedRow({c.year, c.leap ? -c.month : c.month, c.day, false}));
         ASSERT_TRUE(shown.isValid()) << c.year << "-" << c.month;
         const LunarDate lunar = LunarOfDate(shown);
         EXPECT_GT(lunar.year, c.year);
