@@ -13,10 +13,11 @@ QueryScrollPause::~QueryScrollPause()
 {
     m_query.AfterScroll = m_afterScroll;
     m_dm.OnTableScroll = m_hook;
+    // A query whose edit is kept refuses the move (First() returns false) and stays where it
+    // is; a read that fails leaves it there too, since a destructor must not throw.
     try {
         if (m_query.Active())
             m_query.First();
     } catch (const EDatabaseError&) {
-        // A query in edit state cannot move; it stays where it is.
     }
 }
