@@ -12,12 +12,14 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QPropertyAnimation;
 class QPushButton;
 class QTabWidget;
 class QTableView;
 class QWidget;
+class ExchangeActions;
 class RecordForm;
 class RecordGridModel;
 class TADOQuery;
@@ -80,6 +82,8 @@ public:
     // Another start of the manager asked for this one: show the window (or the box that is
     // up) in front and active.
     void RaiseFromAnotherStart();
+    // A record file given at start or handed over by a later start: asks, then imports.
+    void OfferImport(const QString& path);
 
     // Commands, each wired to its action.
     void saveRecord();
@@ -113,6 +117,7 @@ protected:
 private:
     void buildActions();
     void buildMenus();
+    void wireExchangeCommands(QMenu* file);
     void buildListPage();
     QWidget* buildSearchBar(QWidget* parent);
     QWidget* buildPanel();
@@ -180,6 +185,7 @@ private:
     TDM1& m_dm;
     TAppSettings& m_settings;
     RecordGridModel* m_model = nullptr;
+    ExchangeActions* m_exchange = nullptr;
     RecordLookups m_lookups;
     bool m_calendarMarksValid = false;
     bool m_closing = false;
