@@ -160,6 +160,15 @@ QString mimePackageText()
 
 QString execQuoted(const QString& program)
 {
+    // A path of plain characters goes unquoted: older desktop tools (xdg-open's generic
+    // mode among them) take the first blank-separated word of Exec as the program and do
+    // not understand quotes.
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    bool plain = true;
+    for (QChar c : program)
+        plain = plain && !reserved.contains(c);
+    if (plain)
+        return program;
     // Inside double quotes a desktop entry escapes ", `, $ and \ with a backslash; the
     // file's own string escaping then doubles every backslash once more.
     QString quoted;

@@ -22,7 +22,7 @@ void RegisterFileType(const QString& extension, const QString& className, const 
 // The texts written, for the tests.
 QString mimePackageText();
 QString desktopEntryText(const QString& program);
-// `program` quoted for a desktop entry's Exec key.
+// `program` as a desktop entry's Exec key names it: quoted only when it must be.
 QString execQuoted(const QString& program);
 
 } // namespace FileTypeRegistration

@@ -9,14 +9,31 @@
 #include "manager/TReplaceRecordF.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QScopeGuard>
+#include <memory>
 
 namespace {
 
 constexpr int kProgressSteps = 1000;
 constexpr int kProgressDelayMs = 1000;
+
+std::unique_ptr<QProgressDialog> makeProgressDialog(QWidget* window)
+{
+    auto dialog = std::make_unique<QProgressDialog>(QStringLiteral("正在导入生日记录..."),
+                                                    QStringLiteral("取消导入"), 0, kProgressSteps, window);
+    dialog->setObjectName(QStringLiteral("importProgress"));
+    dialog->setWindowTitle(QStringLiteral("导入生日"));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setMinimumDuration(0);
+    dialog->setAutoReset(false);
+    dialog->setAutoClose(false);
+    dialog->setValue(0);
+    dialog->show();
+    return dialog;
+}
 
 } // namespace
 
@@ -82,23 +99,25 @@ void ImportCommand::runImport(const QString& path)
         m_dm, [this](const TPersonInfoRecord& existing, const TPersonInfoRecord& incoming, bool& remember) {
             return AskReplaceRecord(existing, incoming, remember, m_window);
         });
-    // Shown only once the import has run for a second; until then a small file finishes
-    // without any flicker.
-    QProgressDialog progress(QStringLiteral("正在导入生日记录..."), QStringLiteral("取消导入"), 0,
-                             kProgressSteps, m_window);
-    progress.setObjectName(QStringLiteral("importProgress"));
-    progress.setWindowTitle(QStringLiteral("导入生日"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(kProgressDelayMs);
-    progress.setAutoReset(false);
-    progress.setAutoClose(false);
-    progress.setValue(0);
-    import.setProgress([&progress](qint64 done, qint64 total) {
-        const int step = total > 0 ? static_cast<int>(done * kProgressSteps / total) : 0;
-    progress.setValue(std::min(step, kProgressSteps - 1));
-    QCoreApplication::processEvents(); // the window keeps painting
-    return !progress.wasCanceled();
+    // Made only once the import has run for a second: a small file finishes without any
+    // flicker. Until then the window still paints, but takes no input.
+    std::unique_ptr<QProgressDialog> progress;
+    QElapsedTimer clock;
+    clock.start();
+    import.setProgress([this, &progress, &clock](qint64 done, qint64 total) {
+        if (!progress && clock.elapsed() >= kProgressDelayMs)
+            progress = makeProgressDialog(m_window);
+    if (!progress) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return true;
+    }
+    const int step = total > 0 ? static_cast<int>(done * kProgressSteps / total) : 0;
+    progress->setValue(std::min(step, kProgressSteps - 1));
+    QCoreApplication::processEvents();
+    return !progress->wasCanceled();
 });
-import.run(path);
-progress.hide();
-}
+// The closing messages come without the progress dialog in front of them.
+    import.setReadingDone([&progress]() { progress.reset();
+    });
+    import.run(path);
+    }

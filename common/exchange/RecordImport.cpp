@@ -48,6 +48,7 @@ RecordImport::Outcome RecordImport::run(const QString& fileName)
                 break;
             if (read == RecordFileReader::ReadResult::Error) {
                 commitBatch();
+                readingDone();
                 outcome.formatError = true;
                 InfoMessage(ImportTexts::formatError(reader.lastLine()));
                 return outcome;
@@ -61,12 +62,20 @@ RecordImport::Outcome RecordImport::run(const QString& fileName)
         // A lookup that failed, or a batch the database would not commit.
         ORV_Log_Error("import stopped by a database error: %s", e.Message().toUtf8().constData());
         keepWhatWasStored(outcome);
+        readingDone();
         outcome.formatError = true;
         InfoMessage(ImportTexts::formatError(reader.lastLine()));
         return outcome;
     }
+    readingDone();
     summarize(outcome);
     return outcome;
+}
+
+void RecordImport::readingDone()
+{
+    if (m_readingDone)
+        m_readingDone();
 }
 
 RecordImport::Step RecordImport::handle(const TPersonInfoRecord& incoming, Outcome& outcome)

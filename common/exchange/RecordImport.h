@@ -51,6 +51,8 @@ public:
 
     RecordImport(TDM1& dm, AskReplace askReplace);
     void setProgress(Progress progress) { m_progress = std::move(progress); }
+    // Called once reading has ended, before the closing messages: a progress display goes.
+    void setReadingDone(std::function<void()> done) { m_readingDone = std::move(done); }
     void setLimits(Limits limits) { m_limits = limits; }
 
     // ImportRecordFile: runs one import and reports it.
@@ -68,12 +70,14 @@ private:
     void commitBatch();
     void commitWhenDue();
     void keepWhatWasStored(Outcome& outcome);
+    void readingDone();
     void summarize(const Outcome& outcome);
     void refreshRecordQuery();
 
     TDM1& m_dm;
     AskReplace m_askReplace;
     Progress m_progress;
+    std::function<void()> m_readingDone;
     Limits m_limits;
     bool m_remembered = false;
     TReplaceRecordConfirmResult m_rememberedChoice = rcrIngnore;

@@ -107,6 +107,34 @@ TEST_F(FileTypeRegistrationTest, TheDesktopKnowsRecordFilesByNameAndByHeader)
     EXPECT_TRUE(entry.contains(QStringLiteral("\nMimeType=application/x-brivano-ntd;\n")));
 }
 
+// A double click is xdg-open on the file: it must start the registered program with the
+// file's path as its first argument.
+TEST_F(FileTypeRegistrationTest, OpeningARecordFileStartsTheProgramWithItsPath)
+{
+    const QString program = m_files.filePath(QStringLiteral("fake-manager"));
+    const QString got = m_files.filePath(QStringLiteral("got"));
+    ASSERT_TRUE(
+        writeBytes(program, QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n").arg(got).toUtf8()));
+    ASSERT_TRUE(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ExeOwner));
+    FileTypeRegistration::RegisterFileType(QStringLiteral("ntd"), QStringLiteral("*.ntd"),
+                                           QStringLiteral("Brivano生日记录"), program);
+    const QString record = m_files.filePath(QStringLiteral("朋友 生日.ntd"));
+    ASSERT_TRUE(writeBytes(record, "FILEVER(\xBD\xFB\xD6\xB9\xD0\xDE\xB8\xC4\xB4\xCB\xD0\xD0!) =0003\r\n"));
+    QProcess open;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* desktop :
+         {"XDG_CURRENT_DESKTOP", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "DESKTOP_SESSION"})
+        env.remove(QString::fromLatin1(desktop));
+    // A desktop always has a display; xdg-open looks for one before it asks the types.
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":0"));
+    open.setProcessEnvironment(env);
+    open.start(QStringLiteral("xdg-open"), {record});
+    ASSERT_TRUE(open.waitForFinished(30000));
+    EXPECT_EQ(open.exitCode(), 0) << open.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(readBytes(got)), record);
+}
+
 TEST_F(FileTypeRegistrationTest, NothingIsWrittenWhereTheSystemHasTheType)
 {
     ASSERT_TRUE(writeBytes(m_system.filePath(QStringLiteral("mime/packages/brivano-ntd.xml")), "x"));
@@ -128,7 +156,9 @@ TEST_F(FileTypeRegistrationTest, TheUsersOwnDefaultStays)
 TEST(FileTypeTexts, ExecQuotingEscapesWhatTheShellWouldSee)
 {
     EXPECT_EQ(FileTypeRegistration::execQuoted(QStringLiteral("/usr/bin/BrivdeskP")),
-              QStringLiteral("\"/usr/bin/BrivdeskP\""));
+              QStringLiteral("/usr/bin/BrivdeskP"));
+    EXPECT_EQ(FileTypeRegistration::execQuoted(QStringLiteral("/opt/a b/BrivdeskP")),
+              QStringLiteral("\"/opt/a b/BrivdeskP\""));
     EXPECT_EQ(FileTypeRegistration::execQuoted(QStringLiteral("/a\"b`c\\d")),
               QStringLiteral("\"/a\\\\\"b\\\\`c\\\\\\\\d\""));
 }

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -64,6 +65,21 @@ void whenConflictWindowShows(std::function<void(TReplaceRecordF&)> act)
     });
     timer->start();
 }
+
+// Scripted dialogs that also run a check whenever a message is shown.
+class WatchingDialogs : public ScriptedDialogs
+{
+public:
+    explicit WatchingDialogs(std::function<void()> onMessage) : m_onMessage(std::move(onMessage)) {}
+    void message(Kind kind, const QString& text, const QString& caption, QObject* owner) override
+    {
+        m_onMessage();
+        ScriptedDialogs::message(kind, text, caption, owner);
+    }
+
+private:
+    std::function<void()> m_onMessage;
+};
 
 struct Manager
 {
@@ -205,6 +221,45 @@ private slots:
                  (QStringList{QStringLiteral("确认要把\"") + path + QStringLiteral("\"记录导入吗?"),
                               QStringLiteral("确认要把\"") + path + QStringLiteral("\"记录导入吗?"),
                               ImportTexts::imported(1)}));
+    }
+
+    // A small file shows no progress dialog; one that takes longer than a second (here a
+    // conflict left open for a while) shows it, and it is gone before the summary.
+    void theProgressDialogComesOnlyForLongImports()
+    {
+        Manager m({Person(QStringLiteral("张三"), 1990, 5, 7, true, QStringLiteral("138"))});
+        bool progressAtSummary = false;
+        WatchingDialogs watching([&m, &progressAtSummary]() {
+            progressAtSummary =
+                m.window->findChild<QProgressDialog*>(QStringLiteral("importProgress")) != nullptr;
+        });
+        bool progressSeen = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&m, &progressSeen]() {
+            if (auto* p = m.window->findChild<QProgressDialog*>(QStringLiteral("importProgress")))
+                progressSeen = progressSeen || p->isVisible();
+        });
+        poll.start();
+
+        QList<BirthdayRow> rows{fileRow(QStringLiteral("李四"), 1980, QString())};
+        watching.answer(Dialogs::Answer::Yes);
+        m.window->OfferImport(m.file(rows));
+        QVERIFY(!progressSeen);
+        QCOMPARE(watching.texts().last(), ImportTexts::imported(1));
+
+        rows = {fileRow(QStringLiteral("张三"), 1990, QStringLiteral("139"))};
+        for (int i = 0; i < 3000; ++i)
+            rows += fileRow(QStringLiteral("人%1").arg(i), 1900 + i % 100, QString());
+        whenConflictWindowShows([](TReplaceRecordF& d) {
+            QTimer::singleShot(
+                1200, &d, [&d]() { d.findChild<QPushButton*>(QStringLiteral("appendButton"))->click(); });
+        });
+        watching.answer(Dialogs::Answer::Yes);
+        m.window->OfferImport(m.file(rows));
+        QCOMPARE(watching.texts().last(), ImportTexts::imported(3001));
+        QVERIFY(progressSeen);
+        QVERIFY(!progressAtSummary);
     }
 
     void closeTimeBackupWritesARealFile()
