@@ -3,8 +3,11 @@
 #include "manager/ExportCommands.h"
 #include "manager/ImportCommand.h"
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QProgressDialog>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QMenu;
@@ -27,10 +30,14 @@ public:
     ExportCommands& exportCommands() { return m_export; }
 
 private:
+    bool showExportProgress(int done, int total);
     QAction* make(const QString& text, const char* name, std::function<void()> command);
 
     QWidget* m_window;
     ImportCommand m_import;
     ExportCommands m_export;
     QList<QList<QAction*>> m_groups;
+    // The export's progress dialog, made once an export has run for a second.
+    std::unique_ptr<QProgressDialog> m_exportProgress;
+    QElapsedTimer m_exportClock;
 };

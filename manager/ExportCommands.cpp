@@ -81,7 +81,7 @@ bool ExportCommands::writeAllRecords(const QString& path, bool csv, bool countAs
     }
     const ScratchRelease release{q};
     QString message;
-    if (!WriteRecordFile(m_dm, q, path, message, csv))
+    if (!WriteRecordFile(m_dm, q, path, message, csv, exportProgress))
         return false;
     if (countAsBackup)
         storeBackupCount(m_dm.Settings(), q.RecordCount());
@@ -115,7 +115,7 @@ bool ExportCommands::saveCurrentResult()
     if (!mayOverwrite(target.path))
         return false;
     QString message;
-    if (!WriteRecordFile(m_dm, m_dm.RecordQuery, target.path, message, target.csv))
+    if (!WriteRecordFile(m_dm, m_dm.RecordQuery, target.path, message, target.csv, exportProgress))
         return false;
     InfoMessage(message, m_window);
     return true;

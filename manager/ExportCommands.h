@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/exchange/RecordFileExport.h"
+
 #include <QString>
 #include <functional>
 
@@ -16,6 +18,8 @@ public:
 
     // True while the list shows the recent birthdays instead of a search.
     std::function<bool()> recentViewOn;
+    // Shows how far an export of records is; false cancels it (nothing is written).
+    ExportProgress exportProgress;
 
     // "导出所有生日...": also the close-time backup. True when a file was written.
     bool SaveAllToActionExecute();
