@@ -148,7 +148,10 @@ bool RecordImport::save(std::int64_t key, const TPersonInfoRecord& record, bool 
             m_dm.TotalADOConnection.RollbackTrans();
             throw;
         }
-        m_dm.RepairDbPermissions();
+        // A file still held by the other program after the busy time-out has nothing wrong
+        // with its permissions: the user is asked about this person and may go on.
+        if (!e.IsBusy())
+            m_dm.RepairDbPermissions();
         return false;
     }
 }

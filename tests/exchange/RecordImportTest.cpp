@@ -11,7 +11,9 @@
 #include "common/settings/TAppSettings.h"
 
 #include <QTemporaryDir>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -327,6 +329,54 @@ TEST_F(RecordImportTest, CancelFromTheProgressKeepsWhatWasStored)
     EXPECT_EQ(stored().size(), outcome.stored);
     EXPECT_FALSE(m_dm.TotalADOConnection.InTransaction());
     EXPECT_EQ(m_dialogs.texts(), QStringList{ImportTexts::imported(outcome.stored)});
+}
+
+// The notifier (or anything else) writing to the same file: the import waits for it.
+TEST_F(RecordImportTest, ABriefWriterElsewhereIsWaitedFor)
+{
+    const QString path = file({row(QStringLiteral("甲"), 1990, 1, 1), row(QStringLiteral("乙"), 1990, 1, 2)});
+    TADOConnection other;
+    other.Open(m_settings.DBFileName, QString());
+    other.Execute(QStringLiteral("BEGIN IMMEDIATE"));
+    std::thread release([&other]() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        other.Execute(QStringLiteral("COMMIT"));
+    });
+    const auto outcome = import(path);
+    release.join();
+    EXPECT_EQ(outcome.stored, 2);
+    EXPECT_EQ(m_dialogs.texts(), QStringList{ImportTexts::imported(2)});
+}
+
+// A write that still fails once the busy time-out has passed is the failure question for
+// that person; the import goes on or stops as the user says, and the database stays open.
+TEST_F(RecordImportTest, AWriterThatStaysIsTheFailureQuestion)
+{
+    m_dm.TotalADOConnection.BusyTimeoutMs = 200;
+    ASSERT_TRUE(m_dm.LoadDB(QString(), QString()));
+    const QString path = file({row(QStringLiteral("甲"), 1990, 1, 1), row(QStringLiteral("乙"), 1990, 1, 2)});
+    TADOConnection other;
+    other.Open(m_settings.DBFileName, QString());
+    other.Execute(QStringLiteral("BEGIN IMMEDIATE"));
+    // The list shows a search; the busy file is no reason to reopen the database, which
+    // would put the list back on every record.
+    const QString search = QStringLiteral("select * from BirthDay where FName like '%甲%'");
+    m_dm.RecordQuery.Close();
+    m_dm.RecordQuery.SQL = search;
+    m_dm.RecordQuery.Open();
+    m_dialogs.answer(Dialogs::Answer::Yes);
+    m_dialogs.answer(Dialogs::Answer::Yes);
+    const auto outcome = import(path);
+    EXPECT_EQ(outcome.stored, 0);
+    EXPECT_EQ(m_dm.RecordQuery.SQL, search);
+    EXPECT_EQ(m_dialogs.texts(), (QStringList{QStringLiteral("导入甲的记录失败，继续导入其它生日记录吗?"),
+                                              QStringLiteral("导入乙的记录失败，继续导入其它生日记录吗?"),
+                                              // No conflict came up, so the all-identical flag is still set.
+                                              ImportTexts::nothingStoredAllIdentical()}));
+    other.Execute(QStringLiteral("ROLLBACK"));
+    m_dialogs.clear();
+    EXPECT_EQ(import(path).stored, 2);
+    EXPECT_TRUE(m_dm.RecordQuery.Active());
 }
 
 TEST(ImportTexts, RecordDescriptionNamesOnlyWhatIsThere)
