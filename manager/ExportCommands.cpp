@@ -40,15 +40,16 @@ void storeBackupCount(TAppSettings& settings, int count)
 
 ExportCommands::ExportCommands(TDM1& dm, QObject* window) : m_dm(dm), m_window(window) {}
 
+// Every record dialog starts where the last one was left, as one shared dialog would;
+// the first starts in the documents folder.
 QString ExportCommands::chooseFile(const QString& filter, int& filterIndex, const QString& presetName,
-                                   bool startInFolder, const QString& folderValue)
+                                   const QString& folderValue)
 {
     Dialogs::FileRequest request;
     request.filter = filter;
     request.filterIndex = filterIndex;
     request.fileName = presetName;
-    if (startInFolder)
-        request.folder = DialogFolders::startFolder(folderValue);
+    request.folder = DialogFolders::startFolder(folderValue);
     const QString chosen = Dialogs::instance().saveFile(request, m_window);
     filterIndex = request.filterIndex;
     if (!chosen.isEmpty())
@@ -94,7 +95,7 @@ bool ExportCommands::SaveAllToActionExecute()
     int filterIndex = 1;
     const QString chosen =
         chooseFile(ExportTargets::recordFilter(), filterIndex, ExportTargets::allRecordsName(Clock::now()),
-                   true, ExportTargets::recordFolderValue());
+                   ExportTargets::recordFolderValue());
     if (chosen.isEmpty())
         return false;
     const ExportTargets::Target target = ExportTargets::recordTarget(chosen, filterIndex);
@@ -107,7 +108,7 @@ bool ExportCommands::saveCurrentResult()
 {
     int filterIndex = 1;
     const QString chosen = chooseFile(ExportTargets::recordFilter(), filterIndex,
-                                      ExportTargets::currentResultName(Clock::now(), recent()), false,
+                                      ExportTargets::currentResultName(Clock::now(), recent()),
                                       ExportTargets::recordFolderValue());
     if (chosen.isEmpty())
         return false;
@@ -128,7 +129,7 @@ bool ExportCommands::saveSingleRecord()
     const QString name = m_dm.RecordQuery.FieldByName(QStringLiteral("FName")).AsString();
     int filterIndex = 1;
     const QString chosen =
-        chooseFile(ExportTargets::recordFilter(), filterIndex, ExportTargets::singleRecordName(name), false,
+        chooseFile(ExportTargets::recordFilter(), filterIndex, ExportTargets::singleRecordName(name),
                    ExportTargets::recordFolderValue());
     if (chosen.isEmpty())
         return false;
@@ -151,9 +152,9 @@ bool ExportCommands::saveSingleRecord()
 bool ExportCommands::saveAllAsCsv()
 {
     int filterIndex = 2;
-    const QString chosen = chooseFile(ExportTargets::recordFilter(), filterIndex,
-                                      ExportTargets::csvAllName(Clock::now(), recent()), false,
-                                      ExportTargets::recordFolderValue());
+    const QString chosen =
+        chooseFile(ExportTargets::recordFilter(), filterIndex,
+                   ExportTargets::csvAllName(Clock::now(), recent()), ExportTargets::recordFolderValue());
     if (chosen.isEmpty())
         return false;
     if (ExportTargets::hasExtension(chosen, QStringLiteral(".NTD"))) {
@@ -171,7 +172,7 @@ bool ExportCommands::exportPhoneList()
     int filterIndex = 1;
     const QString chosen =
         chooseFile(ExportTargets::phoneFilter(), filterIndex, ExportTargets::phoneListName(Clock::today()),
-                   true, ExportTargets::phoneFolderValue());
+                   ExportTargets::phoneFolderValue());
     if (chosen.isEmpty())
         return false;
     const ExportTargets::Target target = ExportTargets::phoneTarget(chosen, filterIndex);

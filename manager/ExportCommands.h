@@ -36,7 +36,7 @@ public:
     bool sendAll();
 
 private:
-    QString chooseFile(const QString& filter, int& filterIndex, const QString& presetName, bool startInFolder,
+    QString chooseFile(const QString& filter, int& filterIndex, const QString& presetName,
                        const QString& folderValue);
     bool mayOverwrite(const QString& path);
     bool writeAllRecords(const QString& path, bool csv, bool countAsBackup);

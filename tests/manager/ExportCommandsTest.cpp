@@ -193,6 +193,13 @@ TEST_F(ExportCommandsTest, DialogsStartInTheFolderLastUsed)
     m_dialogs.chooseFile(QString());
     m_commands.SaveAllToActionExecute();
     EXPECT_EQ(lastFileRequest().folder, path(QStringLiteral("chosen")));
+    m_dialogs.chooseFile(QString());
+    m_commands.saveAllAsCsv();
+    EXPECT_EQ(lastFileRequest().folder, path(QStringLiteral("chosen")));
+    // The phone list keeps a folder of its own.
+    m_dialogs.chooseFile(QString());
+    m_commands.exportPhoneList();
+    EXPECT_NE(lastFileRequest().folder, path(QStringLiteral("chosen")));
 }
 
 TEST_F(ExportCommandsTest, AWriterFailureLeavesTheSettingsAlone)
