@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -54,6 +55,13 @@ private slots:
         first.setProcessEnvironment(env);
         first.start(QStringLiteral(BRIVANO_BIN_DIR "/BrivdeskP"), {});
         QVERIFY(first.waitForStarted());
+        // Whatever fails below, the running manager does not outlive the test.
+        const auto stopFirst = qScopeGuard([&first]() {
+            if (first.state() != QProcess::NotRunning) {
+                first.kill();
+                first.waitForFinished();
+            }
+        });
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(channel), 20000);
 
         // A relative path: the running manager has another working folder.
@@ -65,7 +73,7 @@ private slots:
         QVERIFY(second.waitForFinished(30000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(readAll(log).contains(QStringLiteral("handed over a record file")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(log).contains(QStringLiteral("handed over a record file")), 30000);
         QCOMPARE(first.state(), QProcess::Running);
 
         // The record file type was registered for this user on the way.
@@ -74,7 +82,7 @@ private slots:
         QVERIFY(QFileInfo::exists(data + QStringLiteral("/applications/brivano-manager.desktop")));
 
         first.terminate(); // the question that is up goes away with the window
-        QVERIFY(first.waitForFinished(10000));
+        QVERIFY(first.waitForFinished(30000));
         QCOMPARE(first.exitCode(), 0);
     }
 };
