@@ -14,6 +14,7 @@
 #include "maker/orv_common/orv_common.h"
 #include "manager/CalendarPage.h"
 #include "manager/ConnectAtBoundary.h"
+#include "manager/ExchangeActions.h"
 #include "manager/RecordColumns.h"
 #include "manager/RecordForm.h"
 #include "manager/RecordGridDelegate.h"
@@ -113,6 +114,7 @@ void TMainF::buildMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("文件"));
     file->addAction(m_actionExit);
+    wireExchangeCommands(file);
     QMenu* edit = menuBar()->addMenu(QStringLiteral("编辑"));
     edit->addAction(m_actionDeleteRecord);
     edit->addAction(m_actionDeleteTicked);
@@ -139,6 +141,20 @@ void TMainF::buildMenus()
 
     m_recordGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_recordGrid->addAction(m_actionDeleteRecord);
+}
+
+void TMainF::wireExchangeCommands(QMenu* file)
+{
+    m_exchange = new ExchangeActions(m_dm, this);
+    m_exchange->addTo(file, m_actionExit);
+    m_exchange->importCommand().beforeImport = [this]() { return leaveEditState(); };
+    m_exchange->exportCommands().recentViewOn = [this]() { return m_actionShowRecent->isChecked(); };
+    SaveAllToAction = [this]() { m_exchange->exportCommands().SaveAllToActionExecute(); };
+}
+
+void TMainF::OfferImport(const QString& path)
+{
+    m_exchange->importCommand().ImportOffered(path);
 }
 
 void TMainF::buildListPage()

@@ -13,12 +13,14 @@
 class CalendarPage;
 class QAction;
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QPropertyAnimation;
 class QPushButton;
 class QTabWidget;
 class QTableView;
 class QWidget;
+class ExchangeActions;
 class RecordForm;
 class RecordGridModel;
 class TADOQuery;
@@ -73,6 +75,8 @@ public:
     // Another start of the manager asked for this one: show the window (or the box that is
     // up) in front and active.
     void RaiseFromAnotherStart();
+    // A record file given at start or handed over by a later start: asks, then imports.
+    void OfferImport(const QString& path);
 
     // Commands, each wired to its action.
     void saveRecord();
@@ -106,6 +110,7 @@ protected:
 private:
     void buildActions();
     void buildMenus();
+    void wireExchangeCommands(QMenu* file);
     void buildListPage();
     QWidget* buildSearchBar(QWidget* parent);
     QWidget* buildPanel();
@@ -175,6 +180,7 @@ private:
     TDM1& m_dm;
     TAppSettings& m_settings;
     RecordGridModel* m_model = nullptr;
+    ExchangeActions* m_exchange = nullptr;
     RecordLookups m_lookups;
     bool m_calendarMarksValid = false;
     bool m_closing = false;

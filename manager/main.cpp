@@ -8,6 +8,7 @@
 #include "common/dialogs/Dialogs.h"
 #include "common/dialogs/QtDialogs.h"
 #include "common/dialogs/QtTranslation.h"
+#include "common/exchange/MailOutbox.h"
 #include "common/services/ServiceControl.h"
 #include "common/services/ServiceLink.h"
 #include "common/settings/LogPaths.h"
@@ -15,9 +16,12 @@
 #include "common/settings/TAppSettings.h"
 #include "maker/orv_common/orv_common.h"
 #include "manager/ConnectAtBoundary.h"
+#include "manager/FileTypeRegistration.h"
 #include "manager/ManagerStartup.h"
 #include "manager/TMainF.h"
+#include "platform/Clock.h"
 #include "platform/InstanceChannel.h"
+#include "platform/Paths.h"
 #include "platform/SingleInstance.h"
 #include "platform/TermSignal.h"
 
@@ -25,6 +29,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSessionManager>
+#include <QThread>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 
@@ -71,6 +77,51 @@ void raiseForAnotherStart(TMainF* window)
     }
 }
 
+// The question comes from the event loop, not from inside the socket's signal, and the
+// window queues files that arrive while it is busy with another.
+void offerLater(TMainF* window, const QString& path)
+{
+    QTimer::singleShot(
+        0, window, [window, path]() { RunAtEventBoundary([&]() { window->OfferImport(path); }, window); });
+}
+
+// A later start hands its record file to the running manager. The running one may be
+// starting up (not listening yet) or ending (about to let the lock go): keep trying, and
+// take over as the running manager once the lock is free, so the path is never lost.
+enum class HandOver
+{
+    Delivered,
+    LockFree,
+    Failed
+};
+
+HandOver handOver(const QString& channelPath, const QString& command, const QString& argument,
+                  std::unique_ptr<SingleInstance>& instance)
+{
+    constexpr int kAttempts = 100;
+    constexpr int kPauseMs = 100;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (InstanceChannel::send(channelPath, command, argument))
+            return HandOver::Delivered;
+        if (argument.isEmpty())
+            return HandOver::Failed; // a plain raise is not worth waiting for
+        instance = std::make_unique<SingleInstance>(QStringLiteral("nvkmgr"));
+        if (instance->acquired())
+            return HandOver::LockFree;
+        QThread::msleep(kPauseMs);
+    }
+    return HandOver::Failed;
+}
+
+// The record file named by the first argument, made absolute: the running manager has
+// another working folder. Qt's own options are not looked at here.
+QString firstArgumentPath(int argc, char* argv[])
+{
+    if (argc < 2 || argv[1][0] == '-')
+        return QString();
+    return QFileInfo(QFile::decodeName(argv[1])).absoluteFilePath();
+}
+
 // Logout through the session manager: the close query may be asked when the session
 // manager lets the program interact; No interaction, or none granted, settles the edit as
 // a stop request does.
@@ -90,14 +141,27 @@ void connectSessionManager(TMainF& window)
         Qt::DirectConnection);
 }
 
-int runManager(const QString& channelPath)
+int runManager(const QString& channelPath, const QString& firstArgument)
 {
     TMainF* window = nullptr;
     InstanceChannel channel;
-    QObject::connect(&channel, &InstanceChannel::received, [&window](const QString& command, const QString&) {
-        if (command == QStringLiteral("raise"))
-            RunAtEventBoundary([&window]() { raiseForAnotherStart(window); }, window);
-    });
+    // Record files handed over before the window exists wait for it.
+    QStringList offered;
+    if (!firstArgument.isEmpty())
+        offered.append(firstArgument);
+    QObject::connect(&channel, &InstanceChannel::received,
+                     [&window, &offered](const QString& command, const QString& argument) {
+                         if (command == QStringLiteral("raise")) {
+                             RunAtEventBoundary([&window]() { raiseForAnotherStart(window); }, window);
+                         } else if (command == QStringLiteral("import") && !argument.isEmpty()) {
+                             ORV_Log_Info("another start of mgr handed over a record file.");
+                             RunAtEventBoundary([&window]() { raiseForAnotherStart(window); }, window);
+                             if (window && window->isVisible())
+                                 offerLater(window, argument);
+                             else
+                                 offered.append(argument);
+                         }
+                     });
     if (!channel.listen(channelPath))
         ORV_Log_Error("mgr cannot listen for later starts at %s", QFile::encodeName(channelPath).constData());
 
@@ -116,6 +180,9 @@ int runManager(const QString& channelPath)
     if (ManagerStartup::StartupPassword(*settings, &password) && LoadDBShowingErrors(*dm, password)) {
         auto mainForm = std::make_unique<TMainF>(*dm);
         window = mainForm.get();
+        FileTypeRegistration::RegisterFileType(QStringLiteral("ntd"), QStringLiteral("*.ntd"),
+                                               QStringLiteral("Brivano生日记录"), Paths::executablePath());
+        MailOutbox::removeOld(Clock::now());
         TermSignal sigterm;
         ConnectAtBoundary(&sigterm, &TermSignal::terminateRequested, mainForm.get(),
                           &TMainF::CloseOnTerminate);
@@ -125,6 +192,9 @@ int runManager(const QString& channelPath)
         // A stop request that came while the service question was up: never show the window.
         if (!sigterm.requested()) {
             mainForm->show();
+            for (const QString& path : std::as_const(offered))
+                offerLater(mainForm.get(), path);
+            offered.clear();
             QApplication::exec();
         }
         window = nullptr;
@@ -141,13 +211,22 @@ int runManager(const QString& channelPath)
 int main(int argc, char* argv[])
 {
     ORV_Log_QuickInit("ntc", LogPathBytes(ManagerLogPath()).constData(), 0, 1, 0);
-    const SingleInstance instance(QStringLiteral("nvkmgr"));
-    if (!instance.acquired()) {
-        // The running one comes to the front instead; nothing is shown from here.
-        InstanceChannel::send(instance.channelPath(), QStringLiteral("raise"));
-        ORV_Log_Info("mgr is already running one instance,so exit.");
-        ORV_Log_Close_all();
-        return 0;
+    const QString recordFile = firstArgumentPath(argc, argv);
+    auto instance = std::make_unique<SingleInstance>(QStringLiteral("nvkmgr"));
+    if (!instance->acquired()) {
+        // The running one comes to the front (and offers the file) instead; nothing is
+        // shown from here.
+        const QString channelPath = instance->channelPath();
+        const HandOver result = recordFile.isEmpty()
+                                    ? handOver(channelPath, QStringLiteral("raise"), QString(), instance)
+                                    : handOver(channelPath, QStringLiteral("import"), recordFile, instance);
+        if (result != HandOver::LockFree) {
+            if (result == HandOver::Failed && !recordFile.isEmpty())
+                ORV_Log_Error("mgr could not hand a record file to the running one.");
+            ORV_Log_Info("mgr is already running one instance,so exit.");
+            ORV_Log_Close_all();
+            return result == HandOver::Failed && !recordFile.isEmpty() ? 1 : 0;
+        }
     }
     if (!haveDisplay()) {
         std::fputs("BrivdeskP needs a graphical display. Without one, run it under a virtual display, "
@@ -160,7 +239,7 @@ int main(int argc, char* argv[])
     {
         QApplication app(argc, argv);
         InstallQtChineseTranslation();
-        result = runManager(instance.channelPath());
+        result = runManager(instance->channelPath(), recordFile);
     }
     ORV_Log_Close_all();
     return result;

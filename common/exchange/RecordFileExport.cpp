@@ -10,30 +10,52 @@
 
 namespace {
 
-bool writeRows(RecordFileWriter& writer, TADOQuery& query)
+constexpr int kProgressEveryRows = 500;
+
+enum class Walk
+{
+    Written,
+    Failed,
+    Cancelled
+};
+
+Walk writeRows(RecordFileWriter& writer, TADOQuery& query, const ExportProgress& progress)
 {
     const BirthdayRowReader reader(query);
     query.First();
     const int rows = query.RecordCount();
+    if (progress && !progress(0, rows))
+        return Walk::Cancelled;
     for (int i = 0; i < rows; ++i) {
+        if (progress && i > 0 && i % kProgressEveryRows == 0 && !progress(i, rows))
+            return Walk::Cancelled;
         if (!writer.add(reader.read()))
-            return false;
+            return Walk::Failed;
         query.Next();
     }
-    return true;
+    if (progress)
+        progress(rows, rows);
+    return Walk::Written;
 }
 
 } // namespace
 
 bool WriteRecordFile(TDM1& dm, TADOQuery& query, const QString& fileName, QString& message, bool csv)
 {
+    return WriteRecordFile(dm, query, fileName, message, csv, ExportProgress());
+}
+
+bool WriteRecordFile(TDM1& dm, TADOQuery& query, const QString& fileName, QString& message, bool csv,
+                     const ExportProgress& progress)
+{
     const QueryScrollPause pause(dm, query);
     RecordFileWriter writer(fileName, csv);
     if (!writer.begin(message))
         return false;
     try {
-        if (!writeRows(writer, query))
-            return false; // shown by the writer, which drops its temporary file
+        // A failure was shown by the writer; both ways it drops its temporary file.
+        if (writeRows(writer, query, progress) != Walk::Written)
+            return false;
     } catch (const EDatabaseError&) {
         InfoMessage(ExchangeTexts::writeFailed());
         return false; // the writer drops its temporary file

@@ -11,6 +11,24 @@ namespace {
 
 constexpr qsizetype ChunkBytes = qsizetype{64} * 1024;
 constexpr qsizetype ShownLineChars = 200;
+constexpr qsizetype EncodingSampleBytes = qsizetype{256} * 1024;
+const QByteArray Utf8Bom("\xEF\xBB\xBF");
+
+// A code point a record of names, dates, phones and notes plausibly holds.
+bool plausibleCharacter(char32_t c)
+{
+    if (c < 0x20)
+        return c == u'\t' || c == u'\r' || c == u'\n';
+    if (c >= 0x7F && c < 0xA0)
+        return false; // C1 controls: what GBK bytes decode to when misread as Latin-1 UTF-8
+    if (c >= 0xE000 && c < 0xF900)
+        return false; // private use
+    if (c >= 0xFFF0 && c < 0x10000)
+        return c == 0xFFFD;
+    if (c >= 0x30000)
+        return false; // planes with no common characters
+    return true;
+}
 
 // Field k of a line: the text between the k-th and the (k+1)-th separator, or to the end
 // of the line after the last one; field 0 is the text before the first separator, and a
@@ -169,6 +187,67 @@ RecordFileReader::OpenResult RecordFileReader::open(const QString& fileName)
     return open(m_file.get(), isCsvName(fileName));
 }
 
+bool RecordFileReader::looksLikeUtf8(QByteArrayView sample)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(sample.data());
+    const qsizetype n = sample.size();
+    bool multiByte = false;
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char lead = p[i];
+        if (lead < 0x80) {
+            if (!plausibleCharacter(lead))
+                return false;
+            ++i;
+            continue;
+        }
+        int length = 0;
+        char32_t c = 0;
+        char32_t least = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            c = lead & 0x1F;
+            least = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            c = lead & 0x0F;
+            least = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            c = lead & 0x07;
+            least = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + length > n) {
+            // Cut by the end of the sample: the bytes that are there must still continue it.
+            for (qsizetype k = i + 1; k < n; ++k) {
+                if ((p[k] & 0xC0) != 0x80)
+                    return false;
+            }
+            break;
+        }
+        for (int k = 1; k < length; ++k) {
+            const unsigned char b = p[i + k];
+            if ((b & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (b & 0x3F);
+        }
+        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000) || !plausibleCharacter(c))
+            return false;
+        multiByte = true;
+        i += length;
+    }
+    return multiByte;
+}
+
+qint64 RecordFileReader::position() const
+{
+    if (!m_device)
+        return 0;
+    return m_device->pos() - (m_buffer.size() - m_pos);
+}
+
 RecordFileReader::OpenResult RecordFileReader::open(QIODevice* device, bool csv)
 {
     m_device = device;
@@ -180,8 +259,11 @@ RecordFileReader::OpenResult RecordFileReader::open(QIODevice* device, bool csv)
     m_failed = false;
     m_hasPushedBack = false;
     m_replaced = 0;
-    if (m_csv)
+    m_utf8 = false;
+    if (m_csv) {
+        detectEncoding();
         return OpenResult::Ok;
+    }
     return readHeader();
 }
 
@@ -235,6 +317,8 @@ RecordFileReader::ReadResult RecordFileReader::next(TPersonInfoRecord& record)
 
 QString RecordFileReader::lastLine() const
 {
+    if (m_utf8)
+        return QString::fromUtf8(m_lastLine.left(ShownLineChars * 4)).left(ShownLineChars);
     int ignored = 0;
     return RecordLineCodec::decodeText(m_lastLine.left(ShownLineChars * 2), &ignored).left(ShownLineChars);
 }
@@ -364,8 +448,21 @@ void RecordFileReader::parseCsv(const QByteArray& line, TPersonInfoRecord& recor
     record.accountvalue = escapedText(f.at(9));
 }
 
+void RecordFileReader::detectEncoding()
+{
+    const QByteArray sample = m_device->peek(EncodingSampleBytes);
+    if (sample.startsWith(Utf8Bom)) {
+        m_utf8 = true;
+        m_device->read(Utf8Bom.size());
+        return;
+    }
+    m_utf8 = looksLikeUtf8(sample);
+}
+
 QString RecordFileReader::text(QByteArrayView bytes)
 {
+    if (m_utf8)
+        return QString::fromUtf8(bytes);
     return RecordLineCodec::decodeText(bytes, &m_replaced);
 }
 

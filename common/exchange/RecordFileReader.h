@@ -52,6 +52,20 @@ public:
     ReadResult next(TPersonInfoRecord& record);
 
     int version() const { return m_version; }
+    // True when a CSV file was found to be UTF-8 rather than GBK (see looksLikeUtf8).
+    bool utf8() const { return m_utf8; }
+    // Bytes of the file consumed so far, for a progress display.
+    qint64 position() const;
+
+    // Office suites on Linux save CSV files as UTF-8, with or without a byte-order mark.
+    // Without the mark, the sample is taken as UTF-8 when it is well-formed UTF-8 (no
+    // overlong forms, no surrogates), holds at least one multi-byte sequence, and every
+    // character it decodes to is one a record plausibly holds (no C1 controls, private-use
+    // or unassigned-plane characters). GBK text of Chinese characters fails the first test
+    // almost at once: its trail bytes run from 0x40 to 0xFE and its lead bytes are rarely
+    // followed by the continuation bytes UTF-8 requires. A sequence cut by the end of the
+    // sample counts as well-formed.
+    static bool looksLikeUtf8(QByteArrayView sample);
     // The line last read, as text, for the import's format message (cut at 200 characters).
     QString lastLine() const;
     // Bytes that were not GBK and became U+FFFD.
@@ -59,6 +73,7 @@ public:
 
 private:
     OpenResult readHeader();
+    void detectEncoding();
     bool readLine(QByteArray& line);
     bool fillBuffer();
     void parseNtd(const QByteArray& line, TPersonInfoRecord& record);
@@ -79,4 +94,5 @@ private:
     bool m_hasPushedBack = false;
     QByteArray m_lastLine;
     int m_replaced = 0;
+    bool m_utf8 = false;
 };
