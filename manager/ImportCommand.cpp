@@ -95,7 +95,7 @@ void ImportCommand::ImportRecordFile(const QString& path)
 
 void ImportCommand::runImport(const QString& path)
 {
-    RecordImport import(
+    RecordImport importer(
         m_dm, [this](const TPersonInfoRecord& existing, const TPersonInfoRecord& incoming, bool& remember) {
             return AskReplaceRecord(existing, incoming, remember, m_window);
         });
@@ -104,20 +104,21 @@ void ImportCommand::runImport(const QString& path)
     std::unique_ptr<QProgressDialog> progress;
     QElapsedTimer clock;
     clock.start();
-    import.setProgress([this, &progress, &clock](qint64 done, qint64 total) {
+    importer.setProgress([this, &progress, &clock](qint64 done, qint64 total) {
         if (!progress && clock.elapsed() >= kProgressDelayMs)
             progress = makeProgressDialog(m_window);
-    if (!progress) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        return true;
-    }
-    const int step = total > 0 ? static_cast<int>(done * kProgressSteps / total) : 0;
-    progress->setValue(std::min(step, kProgressSteps - 1));
-    QCoreApplication::processEvents();
-    return !progress->wasCanceled();
-});
-// The closing messages come without the progress dialog in front of them.
-    import.setReadingDone([&progress]() { progress.reset();
+        if (!progress) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            return true;
+        }
+        const int step = total > 0 ? static_cast<int>(done * kProgressSteps / total) : 0;
+        progress->setValue(std::min(step, kProgressSteps - 1));
+        QCoreApplication::processEvents();
+        return !progress->wasCanceled();
     });
-    import.run(path);
-    }
+    // The closing messages come without the progress dialog in front of them.
+    importer.setReadingDone([&progress]() { progress.reset(); });
+    importer.run(path);
+    if (afterImport)
+        afterImport();
+}

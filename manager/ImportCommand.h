@@ -19,6 +19,8 @@ public:
 
     // Settles an edited record before the list is read again; false stops the import.
     std::function<bool()> beforeImport;
+    // Told after every import, whatever it stored (the calendar's marks count again).
+    std::function<void()> afterImport;
 
     // "导入生日...": the open dialog, then the import.
     void LoadActionExecute();

@@ -148,6 +148,7 @@ void TMainF::wireExchangeCommands(QMenu* file)
     m_exchange = new ExchangeActions(m_dm, this);
     m_exchange->addTo(file, m_actionExit);
     m_exchange->importCommand().beforeImport = [this]() { return leaveEditState(); };
+    m_exchange->importCommand().afterImport = [this]() { m_calendarMarksValid = false; };
     m_exchange->exportCommands().recentViewOn = [this]() { return m_actionShowRecent->isChecked(); };
     SaveAllToAction = [this]() { m_exchange->exportCommands().SaveAllToActionExecute(); };
 }

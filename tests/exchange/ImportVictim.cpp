@@ -19,17 +19,17 @@ int main(int argc, char** argv)
     TDM1 dm(settings);
     if (!dm.LoadDB(QString(), QString()))
         return 3;
-    RecordImport import(dm, nullptr);
+    RecordImport importer(dm, nullptr);
     bool announced = false;
-    import.setLimits({1000, 500, 0});
-    import.setProgress([&announced](qint64, qint64) {
+    importer.setLimits({1000, 500, 0});
+    importer.setProgress([&announced](qint64, qint64) {
         if (!announced) {
             std::puts("started");
-    std::fflush(stdout);
-    announced = true;
-}
-return true;
-});
-import.run(QString::fromLocal8Bit(argv[2]));
-return 0;
+            std::fflush(stdout);
+            announced = true;
+        }
+        return true;
+    });
+    importer.run(QString::fromLocal8Bit(argv[2]));
+    return 0;
 }
