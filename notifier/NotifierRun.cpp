@@ -5,9 +5,12 @@
 #include "common/database/TDM1.h"
 #include "common/database/TakeOver.h"
 #include "common/dialogs/Dialogs.h"
+#include "common/settings/ERegistryException.h"
 #include "common/settings/TAppSettings.h"
+#include "maker/orv_common/orv_common.h"
 #include "notifier/NotifierDatabase.h"
 #include "notifier/TNVKNotifyF.h"
+#include "platform/Clock.h"
 #include "platform/PrivateFiles.h"
 #include "platform/TermSignal.h"
 
@@ -30,6 +33,17 @@ void ShowDatabaseError(const EDatabaseError& e)
     Dialogs::instance().message(Dialogs::Kind::Error, e.Message());
 }
 
+// A hive that cannot be written only means the missed days come again on the next start;
+// nobody at a reminder that opened by itself should have to answer for that.
+void RememberShownDay(TAppSettings& settings, const QDate& today)
+{
+    try {
+        settings.WriteLastShownDay(today);
+    } catch (const ERegistryException& e) {
+        ORV_Log_Error("storing the last shown day failed: %s", e.what());
+    }
+}
+
 void ShowUntilClosed(TNVKNotifyF& window)
 {
     window.show();
@@ -39,13 +53,20 @@ void ShowUntilClosed(TNVKNotifyF& window)
 } // namespace
 
 NotifierRun::NotifierRun(TermSignal& closeSignal)
-    : m_closeSignal(closeSignal), m_readDueRows(ReadDueRows), m_runWindow(ShowUntilClosed)
+    : m_closeSignal(closeSignal), m_readDueRows(ReadDueRows), m_readMissedRows(ReadMissedRows),
+      m_runWindow(ShowUntilClosed)
 {
 }
 
 QList<BirthdayRow> NotifierRun::ReadDueRows(TDM1& dm, TADOQuery& query)
 {
     NotifierDatabase::RunDueQuery(dm, query, QStringLiteral("BMonth,BDay"));
+    return NotifierDatabase::ReadRows(query);
+}
+
+QList<BirthdayRow> NotifierRun::ReadMissedRows(TDM1& dm, TADOQuery& query, const MissedDays& days)
+{
+    NotifierDatabase::RunMissedQuery(dm, query, days);
     return NotifierDatabase::ReadRows(query);
 }
 
@@ -74,7 +95,22 @@ bool NotifierRun::runReminder(TDM1& dm, TAppSettings& settings, ReminderMode mod
         return true;
     }
 
-    if (rows.isEmpty()) {
+    // The days since the reminder was last shown: their birthdays lead the page. The day is
+    // remembered once they are read, so that each of them is listed on one start only.
+    const QDate today = Clock::today();
+    const std::optional<MissedDays> missedDays = MissedDays::since(settings.LastShownDay, today);
+    QList<BirthdayRow> missedRows;
+    try {
+        if (missedDays)
+            missedRows = m_readMissedRows(dm, startup, *missedDays);
+        RememberShownDay(settings, today);
+    } catch (const EDatabaseError& e) {
+        if (!e.IsBusy())
+            ShowDatabaseError(e); // the missed days stay missed for the next run
+    }
+    const bool anyMissed = missedDays && !ReminderLists::missedList(missedRows, *missedDays).isEmpty();
+
+    if (rows.isEmpty() && !anyMissed) {
         if (onDemand)
             InfoMessage(QStringLiteral("最近没有人过生日！"));
         return true;
@@ -85,6 +121,8 @@ bool NotifierRun::runReminder(TDM1& dm, TAppSettings& settings, ReminderMode mod
     TNVKNotifyF window(settings);
     window.setPswCookie(mode == ReminderMode::Details);
     window.setStartupRows(rows);
+    if (anyMissed)
+        window.setMissedRows(missedRows, *missedDays);
     window.setUnlockHandler([&dm](const QString& password, QList<BirthdayRow>* found) {
         if (!LoadDBShowingErrors(dm, password))
             return false;

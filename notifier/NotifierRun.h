@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/exchange/BirthdayRow.h"
+#include "notifier/MissedDays.h"
 #include "notifier/NotifierStartup.h"
 
 #include <QList>
@@ -22,6 +23,9 @@ class NotifierRun
 public:
     // Runs the due query into `query` and reads its rows; raises EDatabaseError.
     using DueRowsReader = std::function<QList<BirthdayRow>(TDM1& dm, TADOQuery& query)>;
+    // Runs the query for the missed days into `query` and reads its rows; raises EDatabaseError.
+    using MissedRowsReader =
+        std::function<QList<BirthdayRow>(TDM1& dm, TADOQuery& query, const MissedDays& days)>;
     // Shows the window and returns once it has closed.
     using WindowRunner = std::function<void(TNVKNotifyF& window)>;
 
@@ -30,7 +34,10 @@ public:
     // The reader a run starts with: the due query for today, sorted by month and day.
     static QList<BirthdayRow> ReadDueRows(TDM1& dm, TADOQuery& query);
 
+    static QList<BirthdayRow> ReadMissedRows(TDM1& dm, TADOQuery& query, const MissedDays& days);
+
     void setDueRowsReader(DueRowsReader reader) { m_readDueRows = std::move(reader); }
+    void setMissedRowsReader(MissedRowsReader reader) { m_readMissedRows = std::move(reader); }
     void setWindowRunner(WindowRunner runner) { m_runWindow = std::move(runner); }
 
     void run(const QStringList& arguments); // the arguments after the program name
@@ -41,5 +48,6 @@ private:
 
     TermSignal& m_closeSignal;
     DueRowsReader m_readDueRows;
+    MissedRowsReader m_readMissedRows;
     WindowRunner m_runWindow;
 };

@@ -34,6 +34,8 @@ public:
     bool pswCookie() const { return FPswCookie; }
     // The due rows of the start-up query, shown when the window first appears.
     void setStartupRows(const QList<BirthdayRow>& rows) { m_startupRows = rows; }
+    // The rows read for the days nobody saw the reminder; they lead the page.
+    void setMissedRows(const QList<BirthdayRow>& rows, const MissedDays& days);
     void setUnlockHandler(UnlockHandler handler) { m_unlock = std::move(handler); }
     void setStartManagerHandler(StartManagerHandler handler) { m_startManager = std::move(handler); }
 
@@ -74,6 +76,7 @@ private:
 
     TAppSettings& m_settings;
     QList<BirthdayRow> m_startupRows;
+    QList<tlistiteminfo> m_missedList;
     std::optional<QList<BirthdayRow>> FDatasource; // the rows behind the page
     int FCount = 0;
     std::optional<ReminderLists> FLists; // ftoday_list and frecent_list
