@@ -8,6 +8,7 @@
 #include "common/settings/ERegistryException.h"
 #include "common/settings/TAppSettings.h"
 #include "maker/orv_common/orv_common.h"
+#include "notifier/DesktopNotifier.h"
 #include "notifier/NotifierDatabase.h"
 #include "notifier/TNVKNotifyF.h"
 #include "platform/Clock.h"
@@ -136,6 +137,21 @@ bool NotifierRun::runReminder(TDM1& dm, TAppSettings& settings, ReminderMode mod
         return true;
     });
     QObject::connect(&m_closeSignal, &TermSignal::terminateRequested, &window, &QWidget::close);
+
+    // A reminder that opened by itself also goes to the desktop's notification list, where
+    // it stays after the window has closed itself; one asked for is already in front.
+    DesktopNotifier desktop(m_desktopBus.value_or(QDBusConnection::sessionBus()));
+    if (!onDemand) {
+        ReminderLists lists = ReminderLists::build(rows, ReminderToday::take());
+        if (anyMissed)
+            lists.fmissed_list = ReminderLists::missedList(missedRows, *missedDays);
+        desktop.send(ReminderNotice::of(lists, mode != ReminderMode::Details));
+    }
+    QObject::connect(&desktop, &DesktopNotifier::viewRequested, &window, [&window] {
+        window.showNormal();
+        window.raise();
+        window.activateWindow();
+    });
     m_runWindow(window);
     return true;
 }

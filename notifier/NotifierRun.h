@@ -4,9 +4,11 @@
 #include "notifier/MissedDays.h"
 #include "notifier/NotifierStartup.h"
 
+#include <QDBusConnection>
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class TADOQuery;
 class TAppSettings;
@@ -39,6 +41,8 @@ public:
     void setDueRowsReader(DueRowsReader reader) { m_readDueRows = std::move(reader); }
     void setMissedRowsReader(MissedRowsReader reader) { m_readMissedRows = std::move(reader); }
     void setWindowRunner(WindowRunner runner) { m_runWindow = std::move(runner); }
+    // The bus the desktop notification goes to; the session bus unless set.
+    void setDesktopBus(const QDBusConnection& bus) { m_desktopBus = bus; }
 
     void run(const QStringList& arguments); // the arguments after the program name
 
@@ -50,4 +54,5 @@ private:
     DueRowsReader m_readDueRows;
     MissedRowsReader m_readMissedRows;
     WindowRunner m_runWindow;
+    std::optional<QDBusConnection> m_desktopBus;
 };
