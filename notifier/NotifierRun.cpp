@@ -45,6 +45,13 @@ void RememberShownDay(TAppSettings& settings, const QDate& today)
     }
 }
 
+ReminderNotice NoticeFor(const QList<BirthdayRow>& rows, const QList<tlistiteminfo>& missed, bool locked)
+{
+    ReminderLists lists = ReminderLists::build(rows, ReminderToday::take());
+    lists.fmissed_list = missed;
+    return ReminderNotice::of(lists, locked);
+}
+
 void ShowUntilClosed(TNVKNotifyF& window)
 {
     window.show();
@@ -69,6 +76,24 @@ QList<BirthdayRow> NotifierRun::ReadMissedRows(TDM1& dm, TADOQuery& query, const
 {
     NotifierDatabase::RunMissedQuery(dm, query, days);
     return NotifierDatabase::ReadRows(query);
+}
+
+QList<tlistiteminfo> NotifierRun::readMissedBirthdays(TDM1& dm, TADOQuery& query, TAppSettings& settings)
+{
+    // The day is remembered once the missed rows are read, so that each of them is listed on
+    // one start only; rows that could not be read stay missed for the next run.
+    const QDate today = Clock::today();
+    const std::optional<MissedDays> days = MissedDays::since(settings.LastShownDay, today);
+    QList<BirthdayRow> rows;
+    try {
+        if (days)
+            rows = m_readMissedRows(dm, query, *days);
+        RememberShownDay(settings, today);
+    } catch (const EDatabaseError& e) {
+        if (!e.IsBusy())
+            ShowDatabaseError(e);
+    }
+    return days ? ReminderLists::missedList(rows, *days) : QList<tlistiteminfo>();
 }
 
 bool NotifierRun::runReminder(TDM1& dm, TAppSettings& settings, ReminderMode mode, bool onDemand)
@@ -96,22 +121,8 @@ bool NotifierRun::runReminder(TDM1& dm, TAppSettings& settings, ReminderMode mod
         return true;
     }
 
-    // The days since the reminder was last shown: their birthdays lead the page. The day is
-    // remembered once they are read, so that each of them is listed on one start only.
-    const QDate today = Clock::today();
-    const std::optional<MissedDays> missedDays = MissedDays::since(settings.LastShownDay, today);
-    QList<BirthdayRow> missedRows;
-    try {
-        if (missedDays)
-            missedRows = m_readMissedRows(dm, startup, *missedDays);
-        RememberShownDay(settings, today);
-    } catch (const EDatabaseError& e) {
-        if (!e.IsBusy())
-            ShowDatabaseError(e); // the missed days stay missed for the next run
-    }
-    const bool anyMissed = missedDays && !ReminderLists::missedList(missedRows, *missedDays).isEmpty();
-
-    if (rows.isEmpty() && !anyMissed) {
+    const QList<tlistiteminfo> missed = readMissedBirthdays(dm, startup, settings);
+    if (rows.isEmpty() && missed.isEmpty()) {
         if (onDemand)
             InfoMessage(QStringLiteral("最近没有人过生日！"));
         return true;
@@ -122,8 +133,7 @@ bool NotifierRun::runReminder(TDM1& dm, TAppSettings& settings, ReminderMode mod
     TNVKNotifyF window(settings);
     window.setPswCookie(mode == ReminderMode::Details);
     window.setStartupRows(rows);
-    if (anyMissed)
-        window.setMissedRows(missedRows, *missedDays);
+    window.setMissedList(missed);
     window.setUnlockHandler([&dm](const QString& password, QList<BirthdayRow>* found) {
         if (!LoadDBShowingErrors(dm, password))
             return false;
@@ -141,12 +151,8 @@ bool NotifierRun::runReminder(TDM1& dm, TAppSettings& settings, ReminderMode mod
     // A reminder that opened by itself also goes to the desktop's notification list, where
     // it stays after the window has closed itself; one asked for is already in front.
     DesktopNotifier desktop(m_desktopBus.value_or(QDBusConnection::sessionBus()));
-    if (!onDemand) {
-        ReminderLists lists = ReminderLists::build(rows, ReminderToday::take());
-        if (anyMissed)
-            lists.fmissed_list = ReminderLists::missedList(missedRows, *missedDays);
-        desktop.send(ReminderNotice::of(lists, mode != ReminderMode::Details));
-    }
+    if (!onDemand)
+        desktop.send(NoticeFor(rows, missed, mode != ReminderMode::Details));
     QObject::connect(&desktop, &DesktopNotifier::viewRequested, &window, [&window] {
         window.showNormal();
         window.raise();

@@ -3,6 +3,7 @@
 #include "common/exchange/BirthdayRow.h"
 #include "notifier/MissedDays.h"
 #include "notifier/NotifierStartup.h"
+#include "notifier/tlistiteminfo.h"
 
 #include <QDBusConnection>
 #include <QList>
@@ -49,6 +50,8 @@ public:
 private:
     // False when the run did not get as far as the due query.
     bool runReminder(TDM1& dm, TAppSettings& settings, NotifierStartup::ReminderMode mode, bool onDemand);
+    // The birthdays of the days since the reminder was last shown; remembers today.
+    QList<tlistiteminfo> readMissedBirthdays(TDM1& dm, TADOQuery& query, TAppSettings& settings);
 
     TermSignal& m_closeSignal;
     DueRowsReader m_readDueRows;

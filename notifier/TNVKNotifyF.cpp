@@ -276,11 +276,6 @@ void TNVKNotifyF::onCountdownTick()
         this);
 }
 
-void TNVKNotifyF::setMissedRows(const QList<BirthdayRow>& rows, const MissedDays& days)
-{
-    m_missedList = ReminderLists::missedList(rows, days);
-}
-
 void TNVKNotifyF::SetTable(const QList<BirthdayRow>& rows)
 {
     NotifierLog::info("TNVKNotifyF.SetTable");

@@ -34,8 +34,9 @@ public:
     bool pswCookie() const { return FPswCookie; }
     // The due rows of the start-up query, shown when the window first appears.
     void setStartupRows(const QList<BirthdayRow>& rows) { m_startupRows = rows; }
-    // The rows read for the days nobody saw the reminder; they lead the page.
-    void setMissedRows(const QList<BirthdayRow>& rows, const MissedDays& days);
+    // The birthdays of the days nobody saw the reminder (ReminderLists::missedList); they
+    // lead the page.
+    void setMissedList(const QList<tlistiteminfo>& missed) { m_missedList = missed; }
     void setUnlockHandler(UnlockHandler handler) { m_unlock = std::move(handler); }
     void setStartManagerHandler(StartManagerHandler handler) { m_startManager = std::move(handler); }
 

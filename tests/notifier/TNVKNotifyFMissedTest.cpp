@@ -38,9 +38,10 @@ private:
         auto window = std::make_unique<TNVKNotifyF>(*m_settings);
         window->setPswCookie(unlocked);
         window->setStartupRows({person(QStringLiteral("今天的人"), 6, 6)});
-        window->setMissedRows({person(QStringLiteral("错过甲"), 6, 2), person(QStringLiteral("错过乙"), 6, 4),
-                               person(QStringLiteral("不在其中"), 6, 20)},
-                              MissedDays{QDate(2024, 6, 2), QDate(2024, 6, 5)});
+        window->setMissedList(ReminderLists::missedList({person(QStringLiteral("错过甲"), 6, 2),
+                                                         person(QStringLiteral("错过乙"), 6, 4),
+                                                         person(QStringLiteral("不在其中"), 6, 20)},
+                                                        MissedDays{QDate(2024, 6, 2), QDate(2024, 6, 5)}));
         return window;
     }
 
