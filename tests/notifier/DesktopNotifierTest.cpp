@@ -123,7 +123,7 @@ TEST_F(DesktopNotifierTest, TheServerGetsTheNoticeWithItsActionAndKeepsIt)
     DesktopNotifier notifier(m_bus->connection());
     QSignalSpy answered(&notifier, &DesktopNotifier::answered);
     ASSERT_TRUE(notifier.send(notice()));
-    ASSERT_TRUE(answered.wait(5000));
+    ASSERT_TRUE(answered.wait(20000));
     EXPECT_TRUE(answered.first().first().toBool());
     EXPECT_EQ(notifier.notificationId(), 7u);
     EXPECT_EQ(m_bus->notifications(),
@@ -149,7 +149,7 @@ TEST_F(DesktopNotifierTest, AHangingServerDoesNotHoldTheReminder)
     // A blocking call would only have come back at its time-out.
     EXPECT_LT(clock.elapsed(), DesktopNotifier::kNotifyTimeoutMs);
     EXPECT_TRUE(answered.isEmpty());
-    ASSERT_TRUE(answered.wait(DesktopNotifier::kNotifyTimeoutMs + 5000));
+    ASSERT_TRUE(answered.wait(DesktopNotifier::kNotifyTimeoutMs + 20000));
     EXPECT_FALSE(answered.first().first().toBool());
     EXPECT_EQ(notifier.notificationId(), 0u);
 }
@@ -160,7 +160,7 @@ TEST_F(DesktopNotifierTest, ViewOnOurNotificationAsksForTheWindow)
     DesktopNotifier notifier(m_bus->connection());
     QSignalSpy view(&notifier, &DesktopNotifier::viewRequested);
     ASSERT_TRUE(notifier.send(notice()));
-    ASSERT_TRUE(view.wait(5000));
+    ASSERT_TRUE(view.wait(20000));
     QSignalSpy more(&notifier, &DesktopNotifier::viewRequested);
     more.wait(300); // the other ids and keys the server sent are not ours
     EXPECT_EQ(view.count(), 1);

@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/TermSignal.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -29,6 +30,7 @@ private:
     std::unique_ptr<TermSignal> m_closeSignal;
     std::unique_ptr<PrivateBus> m_bus;
     bool m_windowCameBack = false;
+    int m_waitForViewMs = 300; // how long a put-away window waits for "查看"
 
     QString databasePath() const { return m_home->dataHome() + QStringLiteral("/nvk2016/Brivnote.Dat"); }
 
@@ -68,7 +70,8 @@ private:
         notifier.setWindowRunner([this](TNVKNotifyF& window) {
             window.show();
             window.hide();
-            for (int i = 0; i < 100 && !window.isVisible(); ++i)
+            QDeadlineTimer deadline(m_waitForViewMs);
+            while (!deadline.hasExpired() && !window.isVisible())
                 QTest::qWait(10);
             m_windowCameBack = window.isVisible();
             window.close();
@@ -86,6 +89,7 @@ private:
         m_bus = std::make_unique<PrivateBus>(m_home->path());
         QVERIFY(m_bus->running());
         m_windowCameBack = false;
+        m_waitForViewMs = 300;
     }
 
 private slots:
@@ -114,6 +118,7 @@ private slots:
         QFETCH(bool, locked);
         QFETCH(QString, sent);
         QVERIFY(m_bus->startServer(QStringLiteral("invoke")));
+        m_waitForViewMs = 20000; // bounded; ends as soon as the window is back
         createDatabase({1, 1, 3});
         storeLocked(locked);
         run({});

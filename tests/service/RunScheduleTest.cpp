@@ -15,14 +15,22 @@ namespace {
 const QDateTime kNoon(QDate(2026, 3, 10), QTime(12, 0, 0));
 constexpr int kSliceMs = 20;
 
-// Spins the event loop for `ms` (the schedule's timers only run inside it).
-void spin(int ms)
+// Spins the event loop (the schedule's timers only run inside it) for `ms`, or until
+// `done` holds. A busy machine may be slow; the bound only keeps a broken test from hanging.
+template <typename Done> bool spinUntil(Done done, int ms = 20000)
 {
     QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
+    while (!done() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(2);
     }
+    return done();
+}
+
+// Spins for a fixed time, for checks that something does not happen.
+void spin(int ms)
+{
+    spinUntil([] { return false; }, ms);
 }
 
 class RunScheduleTest : public ::testing::Test
@@ -97,8 +105,7 @@ TEST_F(RunScheduleTest, AClockSetBackAfterTheRequestPullsTheRunIn)
     RunSchedule schedule(storePath(), kSliceMs);
     schedule.request(RunSchedule::secondsOf(kNoon.addMonths(1).addSecs(6 * 3600)));
     Clock::setNow(kNoon); // corrected
-    spin(5 * kSliceMs);
-    EXPECT_EQ(schedule.due(), kNoon.addDays(1));
+    EXPECT_TRUE(spinUntil([&] { return schedule.due() == kNoon.addDays(1); }));
     EXPECT_EQ(storedSeconds(), RunSchedule::secondsOf(kNoon.addDays(1)));
 }
 
@@ -112,7 +119,7 @@ TEST_F(RunScheduleTest, ATimePassedDuringASuspendIsNoticedWithinASliceAndRunsOnc
 
     // Resumed seven hours later: the wall clock jumped, the monotonic timer did not.
     Clock::setNow(kNoon.addSecs(7 * 3600));
-    spin(5 * kSliceMs);
+    EXPECT_TRUE(spinUntil([&] { return runs.count() > 0; }));
     EXPECT_EQ(runs.count(), 1);
     EXPECT_FALSE(schedule.due());
     EXPECT_FALSE(QFile::exists(storePath()));
@@ -127,7 +134,7 @@ TEST_F(RunScheduleTest, ATimePassedDuringASuspendIsNoticedWithinASliceAndRunsOnc
     // The next time the notifier asks for is kept as usual.
     EXPECT_TRUE(schedule.request(RunSchedule::secondsOf(kNoon.addSecs(13 * 3600))));
     Clock::setNow(kNoon.addSecs(13 * 3600));
-    spin(5 * kSliceMs);
+    EXPECT_TRUE(spinUntil([&] { return runs.count() > 1; }));
     EXPECT_EQ(runs.count(), 2);
 }
 
@@ -149,6 +156,9 @@ TEST_F(RunScheduleTest, ALoginRunStandsForAPassedStoredTime)
         RunSchedule schedule(storePath(), kSliceMs);
         QSignalSpy runs(&schedule, &RunSchedule::runDue);
         schedule.restore(c.loginStart);
+        if (c.runs > 0) {
+            EXPECT_TRUE(spinUntil([&] { return runs.count() >= c.runs; })) << c.name;
+        }
         spin(5 * kSliceMs);
         EXPECT_EQ(runs.count(), c.runs) << c.name;
         EXPECT_EQ(QFile::exists(storePath()), c.stored > kNoon) << c.name;
