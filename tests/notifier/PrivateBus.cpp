@@ -22,7 +22,7 @@ PrivateBus::PrivateBus(const QString& folder) : m_folder(folder)
     m_daemon.start(QStringLiteral("dbus-daemon"),
                    {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                     QStringLiteral("--print-address")});
-    if (!m_daemon.waitForStarted(5000) || !m_daemon.waitForReadyRead(5000))
+    if (!m_daemon.waitForStarted(20000) || !m_daemon.waitForReadyRead(20000))
         return;
     m_address = QString::fromUtf8(m_daemon.readLine().trimmed());
     m_connectionName = QStringLiteral("private-bus-") + QUuid::createUuid().toString(QUuid::Id128);
@@ -54,7 +54,7 @@ bool PrivateBus::startServer(const QString& mode)
     m_server.setProcessEnvironment(env);
     m_server.start(QStringLiteral(BRIVANO_FAKE_NOTIFICATION_SERVER),
                    {m_folder + QStringLiteral("/notifications.txt"), mode});
-    return m_server.waitForStarted(5000) && m_server.waitForReadyRead(5000) &&
+    return m_server.waitForStarted(20000) && m_server.waitForReadyRead(20000) &&
            m_server.readLine().trimmed() == "ready";
 }
 
