@@ -6,6 +6,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QVariantMap>
+#include <utility>
 
 namespace {
 
@@ -52,7 +53,10 @@ bool DesktopNotifier::send(const ReminderNotice& notice)
         return false;
     }
     if (!m_listening) {
-        m_listening = m_bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+        // From any sender: the bus tells us the server's own name only later, and a click
+        // that came before would be lost. The id tells ours from other notifications. (D-Bus
+        // signals connect by signature only.)
+        m_listening = m_bus.connect(QString(), kPath, kInterface, QStringLiteral("ActionInvoked"), this,
                                     SLOT(onActionInvoked(uint, QString)));
     }
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
@@ -79,10 +83,18 @@ void DesktopNotifier::onNotifyFinished(QDBusPendingCallWatcher* watcher)
     }
     m_id = reply.value();
     emit answered(true);
+    // The bus keeps the server's order, but a signal may be handed to us before the reply.
+    const QList<std::pair<uint, QString>> early = std::exchange(m_earlyActions, {});
+    for (const auto& [id, actionKey] : early)
+        onActionInvoked(id, actionKey);
 }
 
 void DesktopNotifier::onActionInvoked(uint id, const QString& actionKey)
 {
-    if (m_id != 0 && id == m_id && (actionKey == kViewAction || actionKey == QStringLiteral("default")))
+    if (m_id == 0) {
+        m_earlyActions.append({id, actionKey});
+        return;
+    }
+    if (id == m_id && (actionKey == kViewAction || actionKey == QStringLiteral("default")))
         emit viewRequested();
 }

@@ -3,8 +3,10 @@
 #include "notifier/ReminderNotice.h"
 
 #include <QDBusConnection>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <utility>
 
 class QDBusPendingCallWatcher;
 
@@ -42,4 +44,5 @@ private:
     QDBusConnection m_bus;
     uint m_id = 0;
     bool m_listening = false;
+    QList<std::pair<uint, QString>> m_earlyActions; // actions seen before the id was known
 };
