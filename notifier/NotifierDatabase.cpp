@@ -24,6 +24,15 @@ void RunDueQuery(TDM1& dm, TADOQuery& query, const QString& orderstr)
                              lunar.leap, dm.Settings().NotifyDays, QString(), orderstr);
 }
 
+void RunMissedQuery(TDM1& dm, TADOQuery& query, const MissedDays& days)
+{
+    const LunarDate lunar = LunarOfDate(days.first);
+    dm.GetGSCLNBirthdayQuery(query, QDateTime(days.first, QTime(0, 0)),
+                             static_cast<unsigned short>(lunar.year), static_cast<unsigned>(lunar.month),
+                             static_cast<unsigned short>(lunar.day), lunar.leap, days.count() - 1, QString(),
+                             QString());
+}
+
 std::function<bool()> QuietRetriesWhileBusy(int retries)
 {
     return [left = retries]() mutable {

@@ -5,9 +5,13 @@
 #include "common/database/TDM1.h"
 #include "common/database/TakeOver.h"
 #include "common/dialogs/Dialogs.h"
+#include "common/settings/ERegistryException.h"
 #include "common/settings/TAppSettings.h"
+#include "maker/orv_common/orv_common.h"
+#include "notifier/DesktopNotifier.h"
 #include "notifier/NotifierDatabase.h"
 #include "notifier/TNVKNotifyF.h"
+#include "platform/Clock.h"
 #include "platform/PrivateFiles.h"
 #include "platform/TermSignal.h"
 
@@ -30,6 +34,24 @@ void ShowDatabaseError(const EDatabaseError& e)
     Dialogs::instance().message(Dialogs::Kind::Error, e.Message());
 }
 
+// A hive that cannot be written only means the missed days come again on the next start;
+// nobody at a reminder that opened by itself should have to answer for that.
+void RememberShownDay(TAppSettings& settings, const QDate& today)
+{
+    try {
+        settings.WriteLastShownDay(today);
+    } catch (const ERegistryException& e) {
+        ORV_Log_Error("storing the last shown day failed: %s", e.what());
+    }
+}
+
+ReminderNotice NoticeFor(const QList<BirthdayRow>& rows, const QList<tlistiteminfo>& missed, bool locked)
+{
+    ReminderLists lists = ReminderLists::build(rows, ReminderToday::take());
+    lists.fmissed_list = missed;
+    return ReminderNotice::of(lists, locked);
+}
+
 void ShowUntilClosed(TNVKNotifyF& window)
 {
     window.show();
@@ -39,7 +61,8 @@ void ShowUntilClosed(TNVKNotifyF& window)
 } // namespace
 
 NotifierRun::NotifierRun(TermSignal& closeSignal)
-    : m_closeSignal(closeSignal), m_readDueRows(ReadDueRows), m_runWindow(ShowUntilClosed)
+    : m_closeSignal(closeSignal), m_readDueRows(ReadDueRows), m_readMissedRows(ReadMissedRows),
+      m_runWindow(ShowUntilClosed)
 {
 }
 
@@ -47,6 +70,30 @@ QList<BirthdayRow> NotifierRun::ReadDueRows(TDM1& dm, TADOQuery& query)
 {
     NotifierDatabase::RunDueQuery(dm, query, QStringLiteral("BMonth,BDay"));
     return NotifierDatabase::ReadRows(query);
+}
+
+QList<BirthdayRow> NotifierRun::ReadMissedRows(TDM1& dm, TADOQuery& query, const MissedDays& days)
+{
+    NotifierDatabase::RunMissedQuery(dm, query, days);
+    return NotifierDatabase::ReadRows(query);
+}
+
+QList<tlistiteminfo> NotifierRun::readMissedBirthdays(TDM1& dm, TADOQuery& query, TAppSettings& settings)
+{
+    // The day is remembered once the missed rows are read, so that each of them is listed on
+    // one start only; rows that could not be read stay missed for the next run.
+    const QDate today = Clock::today();
+    const std::optional<MissedDays> days = MissedDays::since(settings.LastShownDay, today);
+    QList<BirthdayRow> rows;
+    try {
+        if (days)
+            rows = m_readMissedRows(dm, query, *days);
+        RememberShownDay(settings, today);
+    } catch (const EDatabaseError& e) {
+        if (!e.IsBusy())
+            ShowDatabaseError(e);
+    }
+    return days ? ReminderLists::missedList(rows, *days) : QList<tlistiteminfo>();
 }
 
 bool NotifierRun::runReminder(TDM1& dm, TAppSettings& settings, ReminderMode mode, bool onDemand)
@@ -74,7 +121,8 @@ bool NotifierRun::runReminder(TDM1& dm, TAppSettings& settings, ReminderMode mod
         return true;
     }
 
-    if (rows.isEmpty()) {
+    const QList<tlistiteminfo> missed = readMissedBirthdays(dm, startup, settings);
+    if (rows.isEmpty() && missed.isEmpty()) {
         if (onDemand)
             InfoMessage(QStringLiteral("最近没有人过生日！"));
         return true;
@@ -85,6 +133,7 @@ bool NotifierRun::runReminder(TDM1& dm, TAppSettings& settings, ReminderMode mod
     TNVKNotifyF window(settings);
     window.setPswCookie(mode == ReminderMode::Details);
     window.setStartupRows(rows);
+    window.setMissedList(missed);
     window.setUnlockHandler([&dm](const QString& password, QList<BirthdayRow>* found) {
         if (!LoadDBShowingErrors(dm, password))
             return false;
@@ -98,6 +147,17 @@ bool NotifierRun::runReminder(TDM1& dm, TAppSettings& settings, ReminderMode mod
         return true;
     });
     QObject::connect(&m_closeSignal, &TermSignal::terminateRequested, &window, &QWidget::close);
+
+    // A reminder that opened by itself also goes to the desktop's notification list, where
+    // it stays after the window has closed itself; one asked for is already in front.
+    DesktopNotifier desktop(m_desktopBus.value_or(QDBusConnection::sessionBus()));
+    if (!onDemand)
+        desktop.send(NoticeFor(rows, missed, mode != ReminderMode::Details));
+    QObject::connect(&desktop, &DesktopNotifier::viewRequested, &window, [&window] {
+        window.showNormal();
+        window.raise();
+        window.activateWindow();
+    });
     m_runWindow(window);
     return true;
 }

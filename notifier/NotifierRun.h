@@ -1,11 +1,15 @@
 #pragma once
 
 #include "common/exchange/BirthdayRow.h"
+#include "notifier/MissedDays.h"
 #include "notifier/NotifierStartup.h"
+#include "notifier/tlistiteminfo.h"
 
+#include <QDBusConnection>
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class TADOQuery;
 class TAppSettings;
@@ -22,6 +26,9 @@ class NotifierRun
 public:
     // Runs the due query into `query` and reads its rows; raises EDatabaseError.
     using DueRowsReader = std::function<QList<BirthdayRow>(TDM1& dm, TADOQuery& query)>;
+    // Runs the query for the missed days into `query` and reads its rows; raises EDatabaseError.
+    using MissedRowsReader =
+        std::function<QList<BirthdayRow>(TDM1& dm, TADOQuery& query, const MissedDays& days)>;
     // Shows the window and returns once it has closed.
     using WindowRunner = std::function<void(TNVKNotifyF& window)>;
 
@@ -30,16 +37,25 @@ public:
     // The reader a run starts with: the due query for today, sorted by month and day.
     static QList<BirthdayRow> ReadDueRows(TDM1& dm, TADOQuery& query);
 
+    static QList<BirthdayRow> ReadMissedRows(TDM1& dm, TADOQuery& query, const MissedDays& days);
+
     void setDueRowsReader(DueRowsReader reader) { m_readDueRows = std::move(reader); }
+    void setMissedRowsReader(MissedRowsReader reader) { m_readMissedRows = std::move(reader); }
     void setWindowRunner(WindowRunner runner) { m_runWindow = std::move(runner); }
+    // The bus the desktop notification goes to; the session bus unless set.
+    void setDesktopBus(const QDBusConnection& bus) { m_desktopBus = bus; }
 
     void run(const QStringList& arguments); // the arguments after the program name
 
 private:
     // False when the run did not get as far as the due query.
     bool runReminder(TDM1& dm, TAppSettings& settings, NotifierStartup::ReminderMode mode, bool onDemand);
+    // The birthdays of the days since the reminder was last shown; remembers today.
+    QList<tlistiteminfo> readMissedBirthdays(TDM1& dm, TADOQuery& query, TAppSettings& settings);
 
     TermSignal& m_closeSignal;
     DueRowsReader m_readDueRows;
+    MissedRowsReader m_readMissedRows;
     WindowRunner m_runWindow;
+    std::optional<QDBusConnection> m_desktopBus;
 };

@@ -35,6 +35,25 @@ ReminderLists ReminderLists::build(const QList<BirthdayRow>& rows, const Reminde
     return lists;
 }
 
+QList<tlistiteminfo> ReminderLists::missedList(const QList<BirthdayRow>& rows, const MissedDays& days)
+{
+    QList<tlistiteminfo> missed;
+    for (const BirthdayRow& row : rows) {
+        tlistiteminfo item(row);
+        // The window is at most a month long, so the first observed birthday from its first
+        // day is the only one that can fall inside it.
+        const std::optional<ObservedBirthday> observed = ObservedBirthday::next(item.stored(), days.first);
+        if (!observed || observed->impossible || !days.contains(observed->date))
+            continue;
+        item.notify_date = observed->date;
+        missed.append(item);
+    }
+    std::stable_sort(missed.begin(), missed.end(), [](const tlistiteminfo& a, const tlistiteminfo& b) {
+        return a.notify_date < b.notify_date;
+    });
+    return missed;
+}
+
 std::optional<ObservedBirthday> ReminderLists::comingBirthday(const tlistiteminfo& item,
                                                               const ReminderToday& today)
 {

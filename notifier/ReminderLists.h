@@ -2,6 +2,7 @@
 
 #include "common/records/BirthdayRow.h"
 #include "common/services/ObservedBirthday.h"
+#include "notifier/MissedDays.h"
 #include "notifier/ReminderToday.h"
 #include "notifier/tlistiteminfo.h"
 
@@ -20,8 +21,13 @@ public:
     static std::optional<ObservedBirthday> comingBirthday(const tlistiteminfo& item,
                                                           const ReminderToday& today);
 
+    // The people whose observed birthday fell on one of the missed days, each dated on it,
+    // earliest first. A damaged record is left to the other lists, which mark it.
+    static QList<tlistiteminfo> missedList(const QList<BirthdayRow>& rows, const MissedDays& days);
+
     static const QString& dataErrorMark();
 
     QList<tlistiteminfo> ftoday_list;
     QList<tlistiteminfo> frecent_list;
+    QList<tlistiteminfo> fmissed_list;
 };

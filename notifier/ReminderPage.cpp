@@ -31,6 +31,8 @@ const QString kTodayHeading =
                    "style='font-size:18.0pt;font-family:宋体;color:red'>今日寿星</span></b></p>");
 const QString kComingHeading = QStringLiteral(
     "<p class=MsoNormal><b><span style='font-family:宋体;color:blue'>最近生日榜</span></b></p>");
+const QString kMissedHeading = QStringLiteral(
+    "<p class=MsoNormal><b><span style='font-family:宋体;color:gray'>错过的生日</span></b></p>");
 const QString kLockedText =
     QStringLiteral("<p class=MsoNormal><b><span style='font-size:18.0pt;font-family:宋体;color:red'>"
                    "请输入密码方可查阅详细信息</span></b></p>");
@@ -44,6 +46,9 @@ QString countParagraph(qsizetype count)
                           "lang=EN-US>%1</span><span style='font-family:宋体'>人</span></p>")
         .arg(count);
 }
+
+// The paragraphs of one person: the name with its date text, then the details present.
+QString personBlock(const tlistiteminfo& item, const QString& dateText);
 
 QString labelParagraph(const QString& label, const QString& valueHtml)
 {
@@ -63,17 +68,28 @@ QString ReminderPage::filePath()
     return folderPath() + QStringLiteral("/nvktmp.html");
 }
 
-QByteArray ReminderPage::lockedPage()
+QByteArray ReminderPage::lockedPage(qsizetype missedCount)
 {
-    const QString page = kHead + kLineEnd + kBodyOpen + kLineEnd + kLockedText + kLineEnd + kBodyClose +
-                         kLineEnd + kDocumentClose + kLineEnd;
+    QString page = kHead + kLineEnd + kBodyOpen + kLineEnd + kLockedText + kLineEnd;
+    if (missedCount > 0)
+        page += kMissedHeading + kLineEnd + countParagraph(missedCount) + kLineEnd;
+    page += kBodyClose + kLineEnd + kDocumentClose + kLineEnd;
     return Gbk::encode(page);
 }
 
 QByteArray ReminderPage::fullPage(const QList<tlistiteminfo>& todayList,
-                                  const QList<tlistiteminfo>& recentList, const ReminderToday& today)
+                                  const QList<tlistiteminfo>& recentList, const ReminderToday& today,
+                                  const QList<tlistiteminfo>& missedList)
 {
     QString page = kHead + kLineEnd + kBodyOpen + kLineEnd;
+    if (!missedList.isEmpty()) {
+        page += kMissedHeading + kLineEnd;
+        if (missedList.size() > 5)
+            page += countParagraph(missedList.size()) + kLineEnd;
+        page += kLineBreak + kLineEnd;
+        for (const tlistiteminfo& item : missedList)
+            page += missedItem(item, today);
+    }
     if (!todayList.isEmpty()) {
         page += kTodayHeading + kLineEnd;
         if (todayList.size() > 5)
@@ -99,17 +115,28 @@ QByteArray ReminderPage::fullPage(const QList<tlistiteminfo>& todayList,
 QString ReminderPage::infoItem(const tlistiteminfo& item, const QString& ageText, const ReminderToday& today)
 {
     NotifierLog::info("wriete_infoitem");
-    const QString dateText = ReminderTexts::ItemDateText(item, ageText, today);
+    return personBlock(item, ReminderTexts::ItemDateText(item, ageText, today));
+}
+
+QString ReminderPage::missedItem(const tlistiteminfo& item, const ReminderToday& today)
+{
+    return personBlock(item, ReminderTexts::MissedDateText(item, today));
+}
+
+namespace {
+
+QString personBlock(const tlistiteminfo& item, const QString& dateText)
+{
     QString block = QStringLiteral("<p class=MsoNormal><b><span style='font-family:宋体'>%1</span></b><span "
                                    "lang=EN-US>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;</span><span "
                                    "style='font-family:宋体'>%2</span></p>")
-                        .arg(escape(item.fname), escape(dateText)) +
+                        .arg(ReminderPage::escape(item.fname), ReminderPage::escape(dateText)) +
                     kLineEnd;
     const std::pair<QString, QString> fields[] = {
-        {QStringLiteral("性别："), escape(item.email2)},
-        {QStringLiteral("电话："), escape(item.telnum1)},
-        {QStringLiteral("卡号："), escape(item.cardnum)},
-        {QStringLiteral("备注："), noteHtml(item.fcaption)},
+        {QStringLiteral("性别："), ReminderPage::escape(item.email2)},
+        {QStringLiteral("电话："), ReminderPage::escape(item.telnum1)},
+        {QStringLiteral("卡号："), ReminderPage::escape(item.cardnum)},
+        {QStringLiteral("备注："), ReminderPage::noteHtml(item.fcaption)},
     };
     for (const auto& [label, value] : fields) {
         if (!value.isEmpty())
@@ -117,6 +144,8 @@ QString ReminderPage::infoItem(const tlistiteminfo& item, const QString& ageText
     }
     return block + kLineBreak + kLineEnd;
 }
+
+} // namespace
 
 QString ReminderPage::escape(const QString& text)
 {

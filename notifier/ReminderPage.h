@@ -16,13 +16,16 @@ public:
     static QString folderPath(); // the shared data folder, .../nvk2016
     static QString filePath();   // .../nvk2016/nvktmp.html
 
-    // The page shown while the details need the password.
-    static QByteArray lockedPage();
+    // The page shown while the details need the password; of the missed birthdays it
+    // tells only how many there were.
+    static QByteArray lockedPage(qsizetype missedCount = 0);
+    // The missed birthdays, when there are any, come first.
     static QByteArray fullPage(const QList<tlistiteminfo>& todayList, const QList<tlistiteminfo>& recentList,
-                               const ReminderToday& today);
+                               const ReminderToday& today, const QList<tlistiteminfo>& missedList = {});
 
     // One person's paragraphs, each followed by CR LF.
     static QString infoItem(const tlistiteminfo& item, const QString& ageText, const ReminderToday& today);
+    static QString missedItem(const tlistiteminfo& item, const ReminderToday& today);
     // Person texts go into the page as text, never as markup.
     static QString escape(const QString& text);
     static QString noteHtml(const QString& note);

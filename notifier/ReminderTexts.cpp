@@ -106,4 +106,15 @@ QString ItemDateText(const tlistiteminfo& item, const QString& ageText, const Re
     return LunarDayText(ageText, month, item.Day, item.isLeap() ? 1 : 0, notified, today);
 }
 
+QString MissedDateText(const tlistiteminfo& item, const ReminderToday& today)
+{
+    // Seen from the day itself the text has no days-left part, so the days past go where
+    // the days left would stand.
+    const ReminderToday thatDay = ReminderToday::of(item.notify_date);
+    QString text = ItemDateText(item, AgeText(item, thatDay), thatDay);
+    if (text.endsWith(QLatin1Char(')')))
+        text.chop(1);
+    return text + QStringLiteral("－已过%1天)").arg(item.notify_date.daysTo(today.date));
+}
+
 } // namespace ReminderTexts

@@ -24,4 +24,7 @@ QString LunarDayText(const QString& ageText, int month, int day, int leap, const
 QString BirthdayDateText(int month, int day, int leap, bool gregorian, const LunarDate& second);
 // The date text of an item on the page, whichever calendar it uses.
 QString ItemDateText(const tlistiteminfo& item, const QString& ageText, const ReminderToday& today);
+// The date text of a missed birthday (its notify_date lies before today): the age it
+// turned and its day as on that day's page, then how long ago: " (35岁,3月15日－已过4天)".
+QString MissedDateText(const tlistiteminfo& item, const ReminderToday& today);
 } // namespace ReminderTexts

@@ -281,18 +281,19 @@ void TNVKNotifyF::SetTable(const QList<BirthdayRow>& rows)
     NotifierLog::info("TNVKNotifyF.SetTable");
     if (!FPswCookie) {
         NotifierLog::info("TNVKNotifyF.SetTable:not pswcookie");
-        showPage(ReminderPage::lockedPage());
+        showPage(ReminderPage::lockedPage(m_missedList.size()));
         return;
     }
     FDatasource = rows;
     FLists = ReminderLists::build(rows, ReminderToday::take());
+    FLists->fmissed_list = m_missedList;
     SetList(FLists->ftoday_list, FLists->frecent_list);
 }
 
 void TNVKNotifyF::SetList(const QList<tlistiteminfo>& todayList, const QList<tlistiteminfo>& recentList)
 {
     NotifierLog::info("TNVKNotifyF.SetList");
-    showPage(ReminderPage::fullPage(todayList, recentList, ReminderToday::take()));
+    showPage(ReminderPage::fullPage(todayList, recentList, ReminderToday::take(), m_missedList));
     NotifierLog::info("setlist finished");
 }
 
@@ -350,7 +351,7 @@ void TNVKNotifyF::enterPassword()
             if (!m_unlock || !m_unlock(typed, &rows))
                 return; // the opener has reported why; the page stays locked
             setPswCookie(true);
-            if (!rows.isEmpty())
+            if (!rows.isEmpty() || !m_missedList.isEmpty())
                 SetTable(rows);
             else
                 FLists.emplace(); // unlocked with nobody due: empty lists, nothing behind the page

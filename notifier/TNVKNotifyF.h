@@ -34,6 +34,9 @@ public:
     bool pswCookie() const { return FPswCookie; }
     // The due rows of the start-up query, shown when the window first appears.
     void setStartupRows(const QList<BirthdayRow>& rows) { m_startupRows = rows; }
+    // The birthdays of the days nobody saw the reminder (ReminderLists::missedList); they
+    // lead the page.
+    void setMissedList(const QList<tlistiteminfo>& missed) { m_missedList = missed; }
     void setUnlockHandler(UnlockHandler handler) { m_unlock = std::move(handler); }
     void setStartManagerHandler(StartManagerHandler handler) { m_startManager = std::move(handler); }
 
@@ -74,6 +77,7 @@ private:
 
     TAppSettings& m_settings;
     QList<BirthdayRow> m_startupRows;
+    QList<tlistiteminfo> m_missedList;
     std::optional<QList<BirthdayRow>> FDatasource; // the rows behind the page
     int FCount = 0;
     std::optional<ReminderLists> FLists; // ftoday_list and frecent_list

@@ -1,9 +1,7 @@
 #include "service/TServiceDaemon.h"
 
 #include "maker/orv_common/orv_common.h"
-#include "maker/orv_datetime/orv_datetime.h"
 #include "maker/orv_utils/PipeFrame.h"
-#include "platform/Clock.h"
 #include "platform/Launcher.h"
 #include "service/ServiceMessage.h"
 
@@ -18,9 +16,6 @@
 #include <unistd.h>
 
 namespace {
-// Long waits are cut into slices so that a suspended machine or a changed clock is
-// noticed within one slice.
-constexpr int kScheduleSliceMs = 30000;
 constexpr int kSweepMs = 250;
 
 // The socket's own mode and the peer check keep other accounts out; a shared folder only
@@ -39,13 +34,12 @@ void warnIfFolderIsShared(const QString& folder)
 } // namespace
 
 TServiceDaemon::TServiceDaemon(Options options, QObject* parent)
-    : QObject(parent), m_options(std::move(options)), m_store(m_options.nextRunPath)
+    : QObject(parent), m_options(std::move(options)),
+      m_schedule(m_options.nextRunPath, m_options.wallClockSliceMs)
 {
     m_sweepTimer.setInterval(kSweepMs);
     connect(&m_sweepTimer, &QTimer::timeout, this, &TServiceDaemon::dropStaleClients);
-    m_scheduleTimer.setSingleShot(true);
-    m_scheduleTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_scheduleTimer, &QTimer::timeout, this, &TServiceDaemon::onScheduleTimer);
+    connect(&m_schedule, &RunSchedule::runDue, this, [this] { startNotifier("scheduled"); });
 }
 
 TServiceDaemon::~TServiceDaemon()
@@ -98,7 +92,7 @@ bool TServiceDaemon::start(bool loginStart, QString* error)
 
     if (loginStart)
         startNotifier("login");
-    restoreSchedule(loginStart);
+    m_schedule.restore(loginStart);
     return true;
 }
 
@@ -179,7 +173,7 @@ void TServiceDaemon::answer(Client& client)
 {
     // Stored before the acknowledgement goes out: an acknowledged time is on disk.
     if (const std::optional<qint64> next = ServiceMessage::nextRunOf(client.data))
-        schedule(*next);
+        m_schedule.request(*next);
     const QByteArray reply = ServiceMessage::replyTo(client.data);
     const QByteArray frame = PipeFrame::header(quint32(reply.size())) + reply;
     // A few bytes into an empty socket buffer: this does not block, and a client that
@@ -209,63 +203,6 @@ void TServiceDaemon::dropStaleClients()
         dropClient(fd);
 }
 
-void TServiceDaemon::restoreSchedule(bool loginStart)
-{
-    bool corrupt = false;
-    const std::optional<qint64> stored = m_store.load(&corrupt);
-    if (corrupt) {
-        ORV_Log_Error("nvkservice: next run file %s is unreadable, ignored",
-                      QFile::encodeName(m_store.path()).constData());
-        m_store.clear();
-    }
-    if (!stored)
-        return;
-    if (loginStart && wallClockOf(*stored) <= Clock::now()) {
-        // Missed while the user was away; the login run just started stands for it.
-        m_store.clear();
-        return;
-    }
-    m_due = stored;
-    m_dueTime = wallClockOf(*stored);
-    armTimer();
-}
-
-void TServiceDaemon::schedule(qint64 secondsSince2012)
-{
-    m_due = secondsSince2012;
-    m_dueTime = wallClockOf(secondsSince2012);
-    if (!m_store.save(secondsSince2012))
-        ORV_Log_Error("nvkservice: cannot write %s", QFile::encodeName(m_store.path()).constData());
-    const QByteArray when = m_dueTime.toString(Qt::ISODate).toLatin1();
-    ORV_Log_Info("nvkservice: next run at %s", when.constData());
-    armTimer();
-}
-
-void TServiceDaemon::armTimer()
-{
-    if (!m_due) {
-        m_scheduleTimer.stop();
-        return;
-    }
-    const qint64 left = Clock::now().msecsTo(m_dueTime);
-    m_scheduleTimer.start(int(qBound(qint64(0), left, qint64(kScheduleSliceMs))));
-}
-
-void TServiceDaemon::onScheduleTimer()
-{
-    if (!m_due)
-        return;
-    if (Clock::now() < m_dueTime) {
-        armTimer();
-        return;
-    }
-    // Forget the time before starting, so that a crash or restart cannot start the
-    // notifier a second time for it.
-    m_due.reset();
-    m_store.clear();
-    startNotifier("scheduled");
-}
-
 bool TServiceDaemon::startNotifier(const char* why)
 {
     const QString& program = m_options.notifierProgram;
@@ -276,14 +213,4 @@ bool TServiceDaemon::startNotifier(const char* why)
     else
         ORV_Log_Error("nvkservice: cannot start %s (%s)", name.constData(), why);
     return started;
-}
-
-QDateTime TServiceDaemon::wallClockOf(qint64 secondsSince2012)
-{
-    // The inverse of the notifier's count, with the same minute-time functions.
-    const int64_t value = IncSecond(EncodeMinuteTime(2012, 1, 1, 0, 0, 0), secondsSince2012);
-    int32_t y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    if (DecodeMinuteTime(value, &y, &mo, &d, &h, &mi, &s) == 0)
-        return QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59));
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, s));
 }

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "service/NextRunStore.h"
+#include "service/RunSchedule.h"
 
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
-#include <optional>
 
 class QSocketNotifier;
 
@@ -31,6 +29,7 @@ public:
         QString notifierProgram;
         int clientTimeoutMs = 2000;
         int maxClients = 512;
+        int wallClockSliceMs = RunSchedule::kWallClockSliceMs;
     };
 
     explicit TServiceDaemon(Options options, QObject* parent = nullptr);
@@ -57,20 +56,12 @@ private:
     void dropClient(int fd);
     void dropStaleClients();
 
-    void restoreSchedule(bool loginStart);
-    void schedule(qint64 secondsSince2012);
-    void armTimer();
-    void onScheduleTimer();
     bool startNotifier(const char* why);
-    static QDateTime wallClockOf(qint64 secondsSince2012);
 
     Options m_options;
-    NextRunStore m_store;
+    RunSchedule m_schedule;
     int m_listenFd = -1;
     QSocketNotifier* m_listenNotifier = nullptr;
     QHash<int, Client> m_clients;
     QTimer m_sweepTimer;
-    QTimer m_scheduleTimer;
-    std::optional<qint64> m_due;
-    QDateTime m_dueTime;
 };

@@ -40,18 +40,21 @@ using StoredValue = TAppSettings::StoredValue;
 
 // One row per stored value: its name as written, the field it fills and its default, which
 // is both a fresh object's value and what a missing or unreadable value reads as. Rows come
-// in the order a first write stores them. An empty default for DBFileName stands for
+// in the order a first write stores them. The empty default of DBFileName stands for
 // defaultDBFileName(), which depends on the user's data folder.
 struct SettingKey
 {
     QStringView name;
     std::variant<bool TAppSettings::*, qint32 TAppSettings::*, QString TAppSettings::*> field;
     StoredValue defaultValue;
+    // Part of the complete set a first start writes; the notifier's record of its last day
+    // is only ever written alone.
+    bool inFirstWrite = true;
 };
 
-const std::array<SettingKey, 12>& keyTable()
+const std::array<SettingKey, 13>& keyTable()
 {
-    static const std::array<SettingKey, 12> table{{
+    static const std::array<SettingKey, 13> table{{
         {u"DelayShowNotify", &TAppSettings::DelayShowNotify, false},
         {u"AutoStartup", &TAppSettings::AutoStartup, true},
         {u"auto_check_update", &TAppSettings::auto_check_update, true},
@@ -64,6 +67,7 @@ const std::array<SettingKey, 12>& keyTable()
         {u"NotifyDays", &TAppSettings::NotifyDays, qint32(5)},
         {u"DBFileName", &TAppSettings::DBFileName, QString()},
         {u"m_total_count_readonly", &TAppSettings::m_total_count_readonly, false},
+        {u"LastShownDay", &TAppSettings::LastShownDay, QString(), false},
     }};
     return table;
 }
@@ -73,7 +77,7 @@ constexpr std::size_t kLastRowBeforePassword = 10;
 
 StoredValue defaultOf(const SettingKey& key)
 {
-    if (const QString* text = std::get_if<QString>(&key.defaultValue); text && text->isEmpty())
+    if (key.name == u"DBFileName")
         return TAppSettings::defaultDBFileName();
     return key.defaultValue;
 }
@@ -213,7 +217,7 @@ void TAppSettings::WriteToRegistry()
             QStringLiteral("cannot open %1: %2").arg(RegistryKey, RegistryRoot->hive().lastError()));
 
     for (std::size_t i = 0; i < keyTable().size(); ++i) {
-        if (writeAll || fieldValue(i) != m_stored[i])
+        if ((writeAll && keyTable()[i].inFirstWrite) || fieldValue(i) != m_stored[i])
             stageKey(i);
         if (i != kLastRowBeforePassword)
             continue;
@@ -233,19 +237,40 @@ void TAppSettings::WriteToRegistry()
         m_storedPasswordUnreadable = false;
 }
 
-// One value alone: a choice made in a question must not write back any other field.
-void TAppSettings::WriteAutoDaemon(bool on)
+// One value alone: a choice made in a question, or the notifier's day, must not write back
+// any other field.
+void TAppSettings::writeOneValue(std::size_t key)
 {
-    AutoDaemonA = on;
     if (!RegistryRoot->OpenKey(RegistryKey, true))
         throw ERegistryException(
             QStringLiteral("cannot open %1: %2").arg(RegistryKey, RegistryRoot->hive().lastError()));
-    RegistryRoot->WriteBool(QStringLiteral("autodaemon"), on);
+    stageKey(key);
     RegistryRoot->CloseKey();
-    for (std::size_t i = 0; i < keyTable().size(); ++i) {
-        if (keyTable()[i].name == u"autodaemon")
-            m_stored[i] = on;
-    }
+    m_stored[key] = fieldValue(key);
+}
+
+namespace {
+// The row of a name from the table; the names asked for here are all in it.
+std::size_t keyIndex(QStringView name)
+{
+    std::size_t i = 0;
+    while (i + 1 < keyTable().size() && keyTable()[i].name != name)
+        ++i;
+    Q_ASSERT(keyTable()[i].name == name);
+    return i;
+}
+} // namespace
+
+void TAppSettings::WriteAutoDaemon(bool on)
+{
+    AutoDaemonA = on;
+    writeOneValue(keyIndex(u"autodaemon"));
+}
+
+void TAppSettings::WriteLastShownDay(const QDate& day)
+{
+    LastShownDay = day.toString(Qt::ISODate);
+    writeOneValue(keyIndex(u"LastShownDay"));
 }
 
 QString TAppSettings::absoluteDBFileName() const

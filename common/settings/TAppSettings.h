@@ -2,6 +2,7 @@
 
 #include "common/settings/TRegistryEx.h"
 
+#include <QDate>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -28,6 +29,9 @@ public:
     void WriteToRegistry(); // raises ERegistryException when the key cannot be written
     // Stores "autodaemon" alone, for a choice made in a question; may raise ERegistryException.
     void WriteAutoDaemon(bool on);
+    // Stores "LastShownDay" alone (the notifier's record of the last day it reminded);
+    // may raise ERegistryException.
+    void WriteLastShownDay(const QDate& day);
 
     // The connection string for DBFileName (made absolute) and the given password.
     QString GetConectString(const QString& P_Psw) const;
@@ -56,6 +60,9 @@ public:
     bool auto_check_update = false;
     qint32 lastsaverecordcount = 0;
     bool m_total_count_readonly = false;
+    // The last day the notifier showed, or could have shown, its reminder, as yyyy-MM-dd;
+    // empty when it never did. Read through LastShownDayOf, which distrusts it.
+    QString LastShownDay;
 
     using StoredValue = std::variant<bool, qint32, QString>;
 
@@ -65,6 +72,7 @@ private:
     void setFieldValue(std::size_t key, const StoredValue& value);
     void stageKey(std::size_t key);
     void stagePassword(const std::optional<QByteArray>& sealed);
+    void writeOneValue(std::size_t key);
 
     std::unique_ptr<TRegistryEx> RegistryRoot;
     // What the hive held (or the defaults) when this process last read or wrote each key, in

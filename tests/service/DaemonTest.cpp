@@ -231,6 +231,19 @@ TEST_F(DaemonTest, StartsTheNotifierOnceAtTheTimeItWasGiven)
     EXPECT_FALSE(QFile::exists(nextRunPath()));
 }
 
+TEST_F(DaemonTest, ARunTimeSentForNextYearIsKeptADayAhead)
+{
+    startDaemon();
+    const QDateTime before = Clock::now();
+    notifydaemon_time(before.addYears(1));
+    const QDateTime after = Clock::now();
+    const qint64 kept = readAll(nextRunPath()).trimmed().toLongLong();
+    // Whole seconds: the daemon took its "now" between the two readings here.
+    EXPECT_GE(kept, SecondsSince2012(before.addDays(1)) - 1);
+    EXPECT_LE(kept, SecondsSince2012(after.addDays(1)) + 1);
+    EXPECT_EQ(runCount(), 0);
+}
+
 TEST_F(DaemonTest, RestartKeepsTheRunTime)
 {
     startDaemon();
