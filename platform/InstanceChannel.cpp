@@ -127,7 +127,7 @@ bool InstanceChannel::send(const QString& path, const QString& command, const QS
         return false;
     struct timeval limit = {};
     limit.tv_sec = timeoutMs / 1000;
-    limit.tv_usec = (timeoutMs % 1000) * 1000;
+    limit.tv_usec = static_cast<suseconds_t>(timeoutMs % 1000) * 1000;
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     const bool sent =
         ::connect(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof address) == 0 &&

@@ -10,14 +10,7 @@ bash scripts/deps.sh clang clang-tidy clang-format libclang-rt-14-dev
 
 jobs=$(nproc)
 own_dirs=(platform maker service common manager notifier)
-timings=()
-step() { # step <name> <command...>: runs it and notes its wall time
-  local name=$1 start=$SECONDS
-  shift
-  echo "== $name"
-  "$@"
-  timings+=("$name: $((SECONDS - start)) s")
-}
+source scripts/ci-steps.sh
 
 format_check() {
   # The files of the `format` target in CMakeLists.txt.
@@ -67,10 +60,10 @@ fuzz_run() {
 }
 
 step "format check" format_check
-# The analysis has not yet been run clean over the whole tree; BRIVANO_CI_TIDY=1 runs it.
-if [ "${BRIVANO_CI_TIDY:-0}" = "1" ]; then
+# BRIVANO_CI_TIDY=0 leaves the analysis out (the longest check) when trying changes locally.
+if [ "${BRIVANO_CI_TIDY:-1}" = "1" ]; then
   step "clang-tidy" tidy_check
 fi
 step "fuzz build" fuzz_build
 step "fuzz run" fuzz_run
-printf '%s\n' "${timings[@]}"
+print_timings

@@ -293,8 +293,8 @@ namespace {
 // with its data; anything else is kept absolute.
 QString storedDbPath(const QString& chosen)
 {
-    const QString absolute = QFileInfo(chosen).absoluteFilePath();
-    const QString relative = QDir(ProgramFolder()).relativeFilePath(absolute);
+    QString absolute = QFileInfo(chosen).absoluteFilePath();
+    QString relative = QDir(ProgramFolder()).relativeFilePath(absolute);
     if (relative.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(relative))
         return absolute;
     return relative;

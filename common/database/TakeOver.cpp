@@ -75,7 +75,7 @@ QString chooseOldDatabase(const QString& preset)
         request.filter = QStringLiteral("*.dat|*.dat");
         request.fileName = preset;
         request.mustExist = true;
-        const QString chosen = Dialogs::instance().openFile(request);
+        QString chosen = Dialogs::instance().openFile(request);
         if (!chosen.isEmpty())
             return chosen;
         const Dialogs::Answer again = Dialogs::instance().ask(

@@ -119,11 +119,12 @@ bool WriteReminderPhoneList(const QList<PhoneEntry>& today, const QList<PhoneEnt
     PhoneListWriter writer(fileName, csv);
     if (!writer.begin())
         return false;
+    // A failed write stays with the writer, and finish() reports it.
     bool ok = true;
     if (!today.isEmpty())
         ok = writer.heading(QStringLiteral("今日")) && addAll(writer, today);
-    if (ok && !coming.isEmpty())
-        ok = writer.heading(QStringLiteral("最近")) && addAll(writer, coming);
+    if (ok && !coming.isEmpty() && writer.heading(QStringLiteral("最近")))
+        addAll(writer, coming);
     if (!writer.finish())
         return false;
     message = writer.doneMessage(int(today.size() + coming.size()));

@@ -13,7 +13,7 @@ QString startFolder(const QString& valueName)
 {
     TRegistryEx registry;
     if (registry.OpenKeyReadOnly(kBrivdeskSettingsKey)) {
-        const QString last = registry.ReadStringDef(valueName, QString());
+        QString last = registry.ReadStringDef(valueName, QString());
         if (!last.isEmpty() && QFileInfo(last).isDir())
             return last;
     }

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr size_t kMaxMessage = 16 * 1024; // longer messages are cut, the line stays one line
+constexpr size_t kMaxMessage = size_t{16} * 1024; // longer messages are cut, the line stays one line
 
 struct LogFile
 {

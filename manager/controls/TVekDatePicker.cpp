@@ -30,6 +30,12 @@ bool IsWithin(QObject* object, const QWidget* root)
     return false;
 }
 
+// The text, the border and two pixels of room above and below it.
+int fixedHeight(int textHeight, int borderHeight)
+{
+    return textHeight + borderHeight + 4;
+}
+
 } // namespace
 
 using namespace DatePickerText;
@@ -48,7 +54,9 @@ TVekDatePicker::TVekDatePicker(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_InputMethodEnabled, false);
     setBackgroundRole(QPalette::Base);
     resize(200, height());
-    FixHeight();
+    // Virtual calls reach no subclass during construction, so the picker's own measures are
+    // named outright; a subclass's take over at the next font or style change.
+    setFixedHeight(fixedHeight(TVekDatePicker::GetTextHeight(), TVekDatePicker::GetBorderHeight()));
 }
 
 TVekDatePicker::~TVekDatePicker()
@@ -533,7 +541,7 @@ int TVekDatePicker::GetTextHeight() const
 
 void TVekDatePicker::FixHeight()
 {
-    setFixedHeight(GetTextHeight() + GetBorderHeight() + 4);
+    setFixedHeight(fixedHeight(GetTextHeight(), GetBorderHeight()));
 }
 
 QSize TVekDatePicker::sizeHint() const

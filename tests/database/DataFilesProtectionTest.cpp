@@ -2,7 +2,9 @@
 // the key file cannot open is explained, kept, and replaced only by a password typed again.
 
 #include "DbTestSupport.h"
+#include "FileMode.h"
 #include "TestHome.h"
+#include "Umask.h"
 #include "common/database/TDM1.h"
 #include "common/dialogs/Dialogs.h"
 #include "common/settings/PathHelpers.h"
@@ -19,14 +21,6 @@ namespace {
 
 using Kind = Dialogs::Kind;
 
-mode_t modeOf(const QString& path)
-{
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return 01000000;
-    return st.st_mode & 07777;
-}
-
 std::optional<RegistryValue> storedPassword()
 {
     const auto key = RegistryHive(RegistryHive::Root::CurrentUser).readKey(kBrivdeskSettingsKey);
@@ -34,18 +28,6 @@ std::optional<RegistryValue> storedPassword()
         return std::nullopt;
     return *key->find(QStringLiteral("wsp"));
 }
-
-class Umask
-{
-public:
-    explicit Umask(mode_t mask) : m_saved(::umask(mask)) {}
-    ~Umask() { ::umask(m_saved); }
-    Umask(const Umask&) = delete;
-    Umask& operator=(const Umask&) = delete;
-
-private:
-    mode_t m_saved;
-};
 
 class DataFilesProtectionTest : public ::testing::Test
 {

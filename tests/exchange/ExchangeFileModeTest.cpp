@@ -1,7 +1,9 @@
 // Record files and phone lists hold customers' names and phones: a written file is the
 // owner's alone whatever the umask, also when it replaces one that was open to everyone.
 
+#include "FileMode.h"
 #include "TestHome.h"
+#include "Umask.h"
 #include "common/exchange/ExchangeFile.h"
 
 #include <QFile>
@@ -9,14 +11,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-mode_t modeOf(const QString& path)
-{
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return 01000000;
-    return st.st_mode & 07777;
-}
 
 bool writeExchangeFile(const QString& path)
 {
@@ -28,9 +22,10 @@ TEST(ExchangeFileMode, NewAndReplacedFilesAreTheOwnersAlone)
 {
     TestHome home;
     const QString fresh = home.path() + QStringLiteral("/all.ntd");
-    const mode_t saved = ::umask(0);
-    const bool written = writeExchangeFile(fresh);
-    ::umask(saved);
+    const bool written = [&fresh] {
+        const Umask open(0);
+        return writeExchangeFile(fresh);
+    }();
     ASSERT_TRUE(written);
     EXPECT_EQ(modeOf(fresh), mode_t(0600));
 

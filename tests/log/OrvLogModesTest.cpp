@@ -1,7 +1,9 @@
 // The log names the people whose records were touched: its folders and file are the
 // owner's alone whatever the umask, and a log an earlier release left readable is closed.
 
+#include "FileMode.h"
 #include "TestHome.h"
+#include "Umask.h"
 #include "maker/orv_common/orv_common.h"
 
 #include <QDir>
@@ -10,14 +12,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-mode_t modeOf(const QString& path)
-{
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return 01000000;
-    return st.st_mode & 07777;
-}
 
 class OrvLogModesTest : public ::testing::Test
 {
@@ -30,9 +24,10 @@ protected:
 
 TEST_F(OrvLogModesTest, NewLogAndItsFoldersAreTheOwnersAlone)
 {
-    const mode_t saved = ::umask(0);
-    ORV_Log_QuickInit("ntc", QFile::encodeName(logPath()).constData(), 0, 1, 0);
-    ::umask(saved);
+    {
+        const Umask open(0);
+        ORV_Log_QuickInit("ntc", QFile::encodeName(logPath()).constData(), 0, 1, 0);
+    }
     ORV_Log_Info("db file name is :%s", "/x/Brivnote.Dat");
     EXPECT_EQ(modeOf(logPath()), mode_t(0600));
     EXPECT_EQ(modeOf(folder()), mode_t(0700));

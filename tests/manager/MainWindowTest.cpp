@@ -1,5 +1,6 @@
 #include "FileModesBind.h"
 #include "ManagerControls.h"
+#include "ManagerDesk.h"
 #include "ManagerTestDb.h"
 #include "QtTestMain.h"
 #include "common/database/TDM1.h"
@@ -39,62 +40,17 @@ Q_DECLARE_METATYPE(Dialogs::Answer)
 
 namespace {
 
-// One database, data module and main window per test, with scripted dialogs.
-struct Manager
+// One manager per test; its database file read-only when asked.
+struct Manager : ManagerDesk
 {
-    explicit Manager(const QList<PersonRow>& rows = {}, bool readOnly = false)
+    explicit Manager(const QList<PersonRow>& rows = {}, bool readOnly = false) : ManagerDesk(rows)
     {
-        settings.DBFileName = dir.path() + QStringLiteral("/Brivnote.Dat");
-        WriteTemplateDatabase(settings.DBFileName);
-        {
-            TADOConnection c;
-            c.Open(settings.DBFileName, QString());
-            for (const PersonRow& r : rows)
-                AddRow(c, r);
-        }
         if (readOnly)
             QFile::setPermissions(settings.DBFileName, QFileDevice::ReadOwner | QFileDevice::ReadUser);
-        dm = std::make_unique<TDM1>(settings);
-        opened = dm->LoadDB(QString(), QString());
-        window = std::make_unique<TMainF>(*dm);
-    }
-    ~Manager()
-    {
-        window.reset();
-        dm.reset();
-    }
-    TADOQuery& query() { return dm->RecordQuery; }
-    // Reads one field of the row named `name` straight from the file.
-    QString stored(const QString& name, const QString& field)
-    {
-        TADOConnection c;
-        c.Open(settings.DBFileName, QString());
-        return c
-            .ScalarQuery(QStringLiteral("select ") + field + QStringLiteral(" from BirthDay where FName=?"),
-                         {{QString(), name}})
-            .toString();
-    }
-    int count()
-    {
-        TADOConnection c;
-        c.Open(settings.DBFileName, QString());
-        return c.ScalarQuery(QStringLiteral("select count(*) from BirthDay")).toInt();
+        opened = open();
     }
     void selectRow(int row) { recordGrid(*window)->selectRow(row); }
-    int rowNamed(const QString& name)
-    {
-        for (int r = 0; r < window->gridModel()->rowCount(); ++r) {
-            if (window->gridModel()->cellText(r, ColName) == name)
-                return r;
-        }
-        return -1;
-    }
 
-    ScriptedDialogs dialogs;
-    QTemporaryDir dir;
-    TAppSettings settings;
-    std::unique_ptr<TDM1> dm;
-    std::unique_ptr<TMainF> window;
     bool opened = false;
 };
 

@@ -32,98 +32,39 @@ inline RecordForm* recordFormOf(const QObject& window)
     return namedChild<RecordForm>(window, "recordForm");
 }
 
-inline QLineEdit* nameEdit(const QObject& w)
+// A control of the record form, called on the window or dialog that holds the form.
+template <typename T> struct FormControl
 {
-    return namedChild<QLineEdit>(*recordFormOf(w), "nameEdit");
-}
-inline QLineEdit* phoneEdit(const QObject& w)
-{
-    return namedChild<QLineEdit>(*recordFormOf(w), "phoneEdit");
-}
-inline QLineEdit* cardEdit(const QObject& w)
-{
-    return namedChild<QLineEdit>(*recordFormOf(w), "cardEdit");
-}
-inline QLineEdit* pointsEdit(const QObject& w)
-{
-    return namedChild<QLineEdit>(*recordFormOf(w), "pointsEdit");
-}
-inline QComboBox* sexCombo(const QObject& w)
-{
-    return namedChild<QComboBox>(*recordFormOf(w), "sexCombo");
-}
-inline QRadioButton* gregorianRadio(const QObject& w)
-{
-    return namedChild<QRadioButton>(*recordFormOf(w), "gregorianRadio");
-}
-inline QRadioButton* lunarRadio(const QObject& w)
-{
-    return namedChild<QRadioButton>(*recordFormOf(w), "lunarRadio");
-}
-inline QPlainTextEdit* noteEdit(const QObject& w)
-{
-    return namedChild<QPlainTextEdit>(*recordFormOf(w), "noteEdit");
-}
-inline TVekDatePicker* birthdayPicker(const QObject& w)
-{
-    return namedChild<TVekDatePicker>(*recordFormOf(w), "birthdayPicker");
-}
+    const char* objectName;
+    T* operator()(const QObject& window) const { return namedChild<T>(*recordFormOf(window), objectName); }
+};
 
-inline QTableView* recordGrid(const QObject& w)
+// A control of the window or dialog itself.
+template <typename T> struct WindowControl
 {
-    return namedChild<QTableView>(w, "recordGrid");
-}
-inline QLineEdit* keywordEdit(const QObject& w)
-{
-    return namedChild<QLineEdit>(w, "keywordEdit");
-}
-inline QLabel* keywordHintLabel(const QObject& w)
-{
-    return namedChild<QLabel>(w, "keywordHintLabel");
-}
-inline QLabel* panelHintLabel(const QObject& w)
-{
-    return namedChild<QLabel>(w, "panelHintLabel");
-}
-inline QWidget* searchBar(const QObject& w)
-{
-    return namedChild<QWidget>(w, "searchBar");
-}
-inline QPushButton* saveButton(const QObject& w)
-{
-    return namedChild<QPushButton>(w, "saveButton");
-}
-inline QTabWidget* pageTabs(const QObject& w)
-{
-    return namedChild<QTabWidget>(w, "pageTabs");
-}
-inline QLabel* stateStatusLabel(const QObject& w)
-{
-    return namedChild<QLabel>(w, "stateStatusLabel");
-}
-inline QLabel* countStatusLabel(const QObject& w)
-{
-    return namedChild<QLabel>(w, "countStatusLabel");
-}
-inline QLabel* todayStatusLabel(const QObject& w)
-{
-    return namedChild<QLabel>(w, "todayStatusLabel");
-}
+    const char* objectName;
+    T* operator()(const QObject& window) const { return namedChild<T>(window, objectName); }
+};
+
+inline constexpr FormControl<QLineEdit> nameEdit{"nameEdit"}, phoneEdit{"phoneEdit"}, cardEdit{"cardEdit"},
+    pointsEdit{"pointsEdit"};
+inline constexpr FormControl<QComboBox> sexCombo{"sexCombo"};
+inline constexpr FormControl<QRadioButton> gregorianRadio{"gregorianRadio"}, lunarRadio{"lunarRadio"};
+inline constexpr FormControl<QPlainTextEdit> noteEdit{"noteEdit"};
+inline constexpr FormControl<TVekDatePicker> birthdayPicker{"birthdayPicker"};
+
+// The main window's, the new-record dialog's and the about box's.
+inline constexpr WindowControl<QTableView> recordGrid{"recordGrid"};
+inline constexpr WindowControl<QLineEdit> keywordEdit{"keywordEdit"};
+inline constexpr WindowControl<QWidget> searchBar{"searchBar"};
+inline constexpr WindowControl<QTabWidget> pageTabs{"pageTabs"};
+inline constexpr WindowControl<QPushButton> saveButton{"saveButton"}, okButton{"okButton"};
+inline constexpr WindowControl<QLabel> keywordHintLabel{"keywordHintLabel"}, panelHintLabel{"panelHintLabel"},
+    stateStatusLabel{"stateStatusLabel"}, countStatusLabel{"countStatusLabel"},
+    todayStatusLabel{"todayStatusLabel"}, reminderHintLabel{"reminderHintLabel"},
+    versionLabel{"versionLabel"};
+
 inline QAction* namedAction(const QObject& w, const char* name)
 {
     return namedChild<QAction>(w, name);
-}
-
-// The new-record dialog and the about box.
-inline QLabel* reminderHintLabel(const QObject& w)
-{
-    return namedChild<QLabel>(w, "reminderHintLabel");
-}
-inline QPushButton* okButton(const QObject& w)
-{
-    return namedChild<QPushButton>(w, "okButton");
-}
-inline QLabel* versionLabel(const QObject& w)
-{
-    return namedChild<QLabel>(w, "versionLabel");
 }

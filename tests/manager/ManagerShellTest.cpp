@@ -1,4 +1,5 @@
 #include "ManagerControls.h"
+#include "ManagerDesk.h"
 #include "ManagerTestDb.h"
 #include "QtTestMain.h"
 #include "common/database/TDM1.h"
@@ -27,60 +28,18 @@
 
 namespace {
 
-// One database, data module and main window, with scripted dialogs and a stop-request
-// watcher wired as the program wires it.
-struct Manager
+// The manager with a stop-request watcher wired as the program wires it.
+struct Manager : ManagerDesk
 {
-    explicit Manager(const QList<PersonRow>& rows)
+    explicit Manager(const QList<PersonRow>& rows) : ManagerDesk(rows)
     {
-        settings.DBFileName = dir.path() + QStringLiteral("/Brivnote.Dat");
-        WriteTemplateDatabase(settings.DBFileName);
-        {
-            TADOConnection c;
-            c.Open(settings.DBFileName, QString());
-            for (const PersonRow& r : rows)
-                AddRow(c, r);
-        }
         // Far from the count: a close through the close query would suggest a backup.
         settings.lastsaverecordcount = 100;
-        dm = std::make_unique<TDM1>(settings);
-        dm->LoadDB(QString(), QString());
-        window = std::make_unique<TMainF>(*dm);
+        open();
         QObject::connect(&watcher, &TermSignal::terminateRequested, window.get(), &TMainF::CloseOnTerminate);
-    }
-    ~Manager()
-    {
-        window.reset();
-        dm.reset();
-    }
-    QString stored(const QString& name, const QString& field)
-    {
-        TADOConnection c;
-        c.Open(settings.DBFileName, QString());
-        return c
-            .ScalarQuery(QStringLiteral("select ") + field + QStringLiteral(" from BirthDay where FName=?"),
-                         {{QString(), name}})
-            .toString();
-    }
-    int rowNamed(const QString& name) const
-    {
-        for (int r = 0; r < window->gridModel()->rowCount(); ++r) {
-            if (window->gridModel()->cellText(r, ColName) == name)
-                return r;
-        }
-        return -1;
-    }
-    QString currentName() const
-    {
-        return window->gridModel()->cellText(recordGrid(*window)->currentIndex().row(), ColName);
     }
     bool editing() const { return dm->RecordQuery.State() == TDataSetState::dsEdit; }
 
-    ScriptedDialogs dialogs;
-    QTemporaryDir dir;
-    TAppSettings settings;
-    std::unique_ptr<TDM1> dm;
-    std::unique_ptr<TMainF> window;
     TermSignal watcher;
 };
 

@@ -1,6 +1,7 @@
 // The manager's recent view ("最近生日") shows exactly the people the reminder would name.
 
 #include "ManagerControls.h"
+#include "ManagerDesk.h"
 #include "ManagerTestDb.h"
 #include "QtTestMain.h"
 #include "common/database/TDM1.h"
@@ -28,21 +29,10 @@ const QList<PersonRow> kPeople = {
 QSet<QString> recentViewOn(const QDate& today)
 {
     Clock::setNow(QDateTime(today, QTime(9, 0)));
-    ScriptedDialogs dialogs;
-    QTemporaryDir dir;
-    TAppSettings settings;
-    settings.DBFileName = dir.path() + QStringLiteral("/Brivnote.Dat");
-    WriteTemplateDatabase(settings.DBFileName);
-    {
-        TADOConnection c;
-        c.Open(settings.DBFileName, QString());
-        for (const PersonRow& r : kPeople)
-            AddRow(c, r);
-    }
-    TDM1 dm(settings);
-    if (!dm.LoadDB(QString(), QString()))
+    ManagerDesk desk(kPeople);
+    if (!desk.open())
         return {QStringLiteral("<not opened>")};
-    TMainF window(dm);
+    const TMainF& window = *desk.window;
     namedAction(window, "actionShowRecent")->trigger();
     QSet<QString> names;
     for (int r = 0; r < window.gridModel()->rowCount(); ++r)

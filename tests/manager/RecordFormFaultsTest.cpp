@@ -1,4 +1,5 @@
 #include "ManagerControls.h"
+#include "ManagerDesk.h"
 #include "ManagerTestDb.h"
 #include "QtTestMain.h"
 #include "common/database/TDM1.h"
@@ -23,75 +24,40 @@ Q_DECLARE_METATYPE(Dialogs::Answer)
 
 namespace {
 
-// One database, data module and shown main window per test, with scripted dialogs.
-struct Desk
+// One manager per test, its main window shown and active.
+struct Desk : ManagerDesk
 {
-    explicit Desk(const QList<PersonRow>& rows)
+    explicit Desk(const QList<PersonRow>& rows) : ManagerDesk(rows)
     {
-        settings.DBFileName = dir.path() + QStringLiteral("/Brivnote.Dat");
-        WriteTemplateDatabase(settings.DBFileName);
-        {
-            TADOConnection c;
-            c.Open(settings.DBFileName, QString());
-            for (const PersonRow& r : rows)
-                AddRow(c, r);
-        }
-        dm = std::make_unique<TDM1>(settings);
-        opened = dm->LoadDB(QString(), QString());
-        window = std::make_unique<TMainF>(*dm);
+        opened = open();
         window->show();
         window->activateWindow();
         shown = QTest::qWaitForWindowActive(window.get());
     }
-    ~Desk()
-    {
-        window.reset();
-        dm.reset();
-    }
-    TADOQuery& query() { return dm->RecordQuery; }
     // BYear/BMonth/BDay/FGregorian of the row named `name`, straight from the file.
     QString storedBirth(const QString& name)
     {
-        TADOConnection c;
-        c.Open(settings.DBFileName, QString());
-        return c
-            .ScalarQuery(QStringLiteral("select BYear||'/'||BMonth||'/'||BDay||'/'||FGregorian from BirthDay "
-                                        "where FName=?"),
-                         {{QString(), name}})
-            .toString();
+        return stored(name, QStringLiteral("BYear||'/'||BMonth||'/'||BDay||'/'||FGregorian"));
     }
-    QString storedPhone(const QString& name)
-    {
-        TADOConnection c;
-        c.Open(settings.DBFileName, QString());
-        return c
-            .ScalarQuery(QStringLiteral("select TelNum1 from BirthDay where FName=?"), {{QString(), name}})
-            .toString();
-    }
+    QString storedPhone(const QString& name) { return stored(name, QStringLiteral("TelNum1")); }
     void selectNamed(const QString& name)
     {
-        for (int r = 0; r < window->gridModel()->rowCount(); ++r) {
-            if (window->gridModel()->cellText(r, ColName) == name) {
-                recordGrid(*window)->selectRow(r);
-                return;
-            }
-        }
-        QFAIL(qPrintable(QStringLiteral("no row named ") + name));
+        const int row = rowNamed(name);
+        if (row < 0)
+            QFAIL(qPrintable(QStringLiteral("no row named ") + name));
+        recordGrid(*window)->selectRow(row);
     }
     // A click on the row, as the mouse gives it: the view selects the clicked row after
     // the current row has changed (and any question about leaving was answered).
     void clickRowNamed(const QString& name)
     {
+        const int row = rowNamed(name);
+        if (row < 0)
+            QFAIL(qPrintable(QStringLiteral("no row named ") + name));
         QTableView* grid = recordGrid(*window);
-        for (int r = 0; r < window->gridModel()->rowCount(); ++r) {
-            if (window->gridModel()->cellText(r, ColName) == name) {
-                const QRect cell = grid->visualRect(window->gridModel()->index(r, ColName));
-                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-                QCoreApplication::processEvents();
-                return;
-            }
-        }
-        QFAIL(qPrintable(QStringLiteral("no row named ") + name));
+        const QRect cell = grid->visualRect(window->gridModel()->index(row, ColName));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QCoreApplication::processEvents();
     }
     QStringList selectedGridNames()
     {
@@ -99,10 +65,6 @@ struct Desk
         for (const QModelIndex& i : recordGrid(*window)->selectionModel()->selectedRows())
             names << window->gridModel()->cellText(i.row(), ColName);
         return names;
-    }
-    QString currentGridName()
-    {
-        return window->gridModel()->cellText(recordGrid(*window)->currentIndex().row(), ColName);
     }
     // Types into the panel's picker with the keyboard, the way a user does.
     bool typeIntoPicker(const QString& keys)
@@ -115,11 +77,6 @@ struct Desk
         return true;
     }
 
-    ScriptedDialogs dialogs;
-    QTemporaryDir dir;
-    TAppSettings settings;
-    std::unique_ptr<TDM1> dm;
-    std::unique_ptr<TMainF> window;
     bool opened = false;
     bool shown = false;
 };
@@ -243,7 +200,7 @@ void RecordFormFaultsTest::puttingTheLeaveQuestionAwayKeepsTheEdit()
     QCOMPARE(d.query().State(), TDataSetState::dsEdit);
     QCOMPARE(nameEdit(w)->text(), QStringLiteral("张三"));
     QCOMPARE(phoneEdit(w)->text(), QStringLiteral("555"));
-    QCOMPARE(d.currentGridName(), QStringLiteral("张三"));
+    QCOMPARE(d.currentName(), QStringLiteral("张三"));
     QCOMPARE(d.selectedGridNames(), QStringList{QStringLiteral("张三")});
     QCOMPARE(w.gridModel()->rowCount(), 2);
     QVERIFY(!namedAction(w, "actionShowRecent")->isChecked());
@@ -335,7 +292,7 @@ void RecordFormFaultsTest::emptiedPickerIsRefusedOnEveryWayOfSaving()
     QCOMPARE(nameEdit(w)->text(), QStringLiteral("张三"));
     QCOMPARE(phoneEdit(w)->text(), QStringLiteral("555"));
     QVERIFY(birthdayPicker(w)->IsNull());
-    QCOMPARE(d.currentGridName(), QStringLiteral("张三"));
+    QCOMPARE(d.currentName(), QStringLiteral("张三"));
 }
 
 void RecordFormFaultsTest::newRecordDialogRefusesALunarDayOutsideTheCalendar_data()

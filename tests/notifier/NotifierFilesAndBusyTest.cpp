@@ -1,7 +1,9 @@
 // The notifier's own files are the owner's alone, and a database the manager keeps busy
 // makes it wait without a word and then give up this run, never offer another file.
 
+#include "FileMode.h"
 #include "TestHome.h"
+#include "Umask.h"
 #include "common/database/TDM1.h"
 #include "common/database/TemplateDatabase.h"
 #include "common/dialogs/Dialogs.h"
@@ -18,21 +20,14 @@
 
 namespace {
 
-mode_t modeOf(const QString& path)
-{
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return 01000000;
-    return st.st_mode & 07777;
-}
-
 TEST(NotifierFiles, ReminderPageIsTheOwnersAloneWhateverTheUmask)
 {
     TestHome home;
-    const mode_t saved = ::umask(0);
     QString error;
-    const bool written = ReminderPage::write(ReminderPage::filePath(), ReminderPage::lockedPage(), &error);
-    ::umask(saved);
+    const bool written = [&error] {
+        const Umask open(0);
+        return ReminderPage::write(ReminderPage::filePath(), ReminderPage::lockedPage(), &error);
+    }();
     ASSERT_TRUE(written) << error.toStdString();
     EXPECT_EQ(modeOf(ReminderPage::filePath()), mode_t(0600));
     EXPECT_EQ(modeOf(ReminderPage::folderPath()), mode_t(0700));

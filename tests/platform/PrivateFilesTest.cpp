@@ -3,7 +3,9 @@
 
 #include "platform/PrivateFiles.h"
 
+#include "FileMode.h"
 #include "TestHome.h"
+#include "Umask.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,14 +16,6 @@
 
 namespace {
 
-mode_t modeOf(const QString& path)
-{
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return 01000000; // no such mode: the comparison fails visibly
-    return st.st_mode & 07777;
-}
-
 void writeFile(const QString& path, mode_t mode)
 {
     QFile f(path);
@@ -30,19 +24,6 @@ void writeFile(const QString& path, mode_t mode)
     f.close();
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
 }
-
-// Sets the umask for the life of the object.
-class Umask
-{
-public:
-    explicit Umask(mode_t mask) : m_saved(::umask(mask)) {}
-    ~Umask() { ::umask(m_saved); }
-    Umask(const Umask&) = delete;
-    Umask& operator=(const Umask&) = delete;
-
-private:
-    mode_t m_saved;
-};
 
 class PrivateFilesTest : public ::testing::TestWithParam<mode_t>
 {

@@ -2,7 +2,9 @@
 // in a folder of their own under the cache folder, never in one another user made first.
 
 #include "ExpectQtWarning.h"
+#include "FileMode.h"
 #include "TestHome.h"
+#include "Umask.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
 
@@ -13,14 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-mode_t modeOf(const QString& path)
-{
-    struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return 01000000;
-    return st.st_mode & 07777;
-}
 
 class RuntimeFolderTest : public ::testing::Test
 {
@@ -46,9 +40,10 @@ TEST_F(RuntimeFolderTest, SessionFolderIsUsedAsItIs)
 
 TEST_F(RuntimeFolderTest, WithoutASessionFolderAPrivateOneUnderTheCacheIsMade)
 {
-    const mode_t oldMask = ::umask(0);
-    const QString dir = Paths::runtimeDir();
-    ::umask(oldMask);
+    const QString dir = [] {
+        const Umask open(0);
+        return Paths::runtimeDir();
+    }();
     EXPECT_EQ(dir, fallback());
     EXPECT_NE(dir, QStringLiteral("/tmp/brivano-%1").arg(::getuid())) << "never the old guessable folder";
     EXPECT_EQ(modeOf(dir), mode_t(0700));
