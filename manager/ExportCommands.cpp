@@ -8,6 +8,7 @@
 #include "common/exchange/MailOutbox.h"
 #include "common/exchange/PhoneListExport.h"
 #include "common/exchange/RecordFileExport.h"
+#include "common/records/BirthdayColumns.h"
 #include "common/settings/DialogFolders.h"
 #include "common/settings/ERegistryException.h"
 #include "common/settings/TAppSettings.h"
@@ -126,7 +127,7 @@ bool ExportCommands::saveSingleRecord()
 {
     if (!hasRows())
         return false;
-    const QString name = m_dm.RecordQuery.FieldByName(QStringLiteral("FName")).AsString();
+    const QString name = m_dm.RecordQuery.FieldByName(QString(BirthdayColumns::FName)).AsString();
     int filterIndex = 1;
     const QString chosen =
         chooseFile(ExportTargets::recordFilter(), filterIndex, ExportTargets::singleRecordName(name),
@@ -202,7 +203,7 @@ bool ExportCommands::sendSelected()
     const QString folder = MailOutbox::folder();
     if (folder.isEmpty())
         return false;
-    const QString name = m_dm.RecordQuery.FieldByName(QStringLiteral("FName")).AsString();
+    const QString name = m_dm.RecordQuery.FieldByName(QString(BirthdayColumns::FName)).AsString();
     const QString path = folder + u'/' + ExportTargets::sendSingleName(name);
     QString message;
     if (!WriteCurrentRecordFile(m_dm, path, message))
