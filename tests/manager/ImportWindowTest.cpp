@@ -81,6 +81,25 @@ private:
     std::function<void()> m_onMessage;
 };
 
+// Notes each time the import's progress dialog is put on screen. A show event is sent the
+// moment the dialog is shown, so no polling race can miss a dialog that is up only briefly.
+class ProgressShowWatch : public QObject
+{
+public:
+    ProgressShowWatch() { qApp->installEventFilter(this); }
+    ~ProgressShowWatch() override { qApp->removeEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<QProgressDialog*>(watched) &&
+            watched->objectName() == QStringLiteral("importProgress"))
+            seen = true;
+        return false;
+    }
+};
+
 struct Manager
 {
     explicit Manager(const QList<PersonRow>& rows)
@@ -233,19 +252,12 @@ private slots:
             progressAtSummary =
                 m.window->findChild<QProgressDialog*>(QStringLiteral("importProgress")) != nullptr;
         });
-        bool progressSeen = false;
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&m, &progressSeen]() {
-            if (auto* p = m.window->findChild<QProgressDialog*>(QStringLiteral("importProgress")))
-                progressSeen = progressSeen || p->isVisible();
-        });
-        poll.start();
+        ProgressShowWatch progress;
 
         QList<BirthdayRow> rows{fileRow(QStringLiteral("李四"), 1980, QString())};
         watching.answer(Dialogs::Answer::Yes);
         m.window->OfferImport(m.file(rows));
-        QVERIFY(!progressSeen);
+        QVERIFY(!progress.seen);
         QCOMPARE(watching.texts().last(), ImportTexts::imported(1));
 
         rows = {fileRow(QStringLiteral("张三"), 1990, QStringLiteral("139"))};
@@ -258,7 +270,7 @@ private slots:
         watching.answer(Dialogs::Answer::Yes);
         m.window->OfferImport(m.file(rows));
         QCOMPARE(watching.texts().last(), ImportTexts::imported(3001));
-        QVERIFY(progressSeen);
+        QVERIFY(progress.seen);
         QVERIFY(!progressAtSummary);
     }
 
