@@ -51,7 +51,7 @@ QString ExportCommands::chooseFile(const QString& filter, int& filterIndex, cons
     request.filterIndex = filterIndex;
     request.fileName = presetName;
     request.folder = DialogFolders::startFolder(folderValue);
-    const QString chosen = Dialogs::instance().saveFile(request, m_window);
+    QString chosen = Dialogs::instance().saveFile(request, m_window);
     filterIndex = request.filterIndex;
     if (!chosen.isEmpty())
         DialogFolders::rememberFolderOf(folderValue, chosen);

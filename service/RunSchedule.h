@@ -25,7 +25,7 @@ class RunSchedule : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr qint64 kLongestWaitSecs = 24 * 60 * 60;
+    static constexpr qint64 kLongestWaitSecs = qint64{24} * 60 * 60;
     static constexpr int kWallClockSliceMs = 30000;
 
     explicit RunSchedule(QString storePath, int wallClockSliceMs = kWallClockSliceMs,

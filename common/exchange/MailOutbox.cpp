@@ -19,7 +19,7 @@ constexpr qint64 kKeepSeconds = qint64{24} * 60 * 60;
 
 QString MailOutbox::folder()
 {
-    const QString path = Paths::cacheHome() + QStringLiteral("/brivano/outbox");
+    QString path = Paths::cacheHome() + QStringLiteral("/brivano/outbox");
     if (!PrivateFiles::makeFolder(path))
         return QString();
     PrivateFiles::restrict(path);

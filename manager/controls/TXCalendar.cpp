@@ -145,8 +145,8 @@ const QPixmap& TXCalendar::buttonPicture(int index) const
     int look = 0;
     if (m_mouseOnIndex == index)
         look = m_mouseLeftDown ? 2 : 1;
-    const int first = index == UpButtonIndex ? 0 : 3;
-    return m_buttonBitmaps[static_cast<std::size_t>(first + look)];
+    const std::size_t first = index == UpButtonIndex ? 0 : 3;
+    return m_buttonBitmaps[first + static_cast<std::size_t>(look)];
 }
 
 void TXCalendar::drawCtrlStrip(QPainter& p)
