@@ -91,33 +91,37 @@ bool ExportCommands::writeAllRecords(const QString& path, bool csv, bool countAs
     return true;
 }
 
-bool ExportCommands::SaveAllToActionExecute()
+std::optional<ExportTargets::Target>
+ExportCommands::chooseTarget(const QString& filter, const QString& presetName, const QString& folderValue,
+                             ExportTargets::Target (*targetOf)(const QString&, int))
 {
     int filterIndex = 1;
-    const QString chosen =
-        chooseFile(ExportTargets::recordFilter(), filterIndex, ExportTargets::allRecordsName(Clock::now()),
-                   ExportTargets::recordFolderValue());
+    const QString chosen = chooseFile(filter, filterIndex, presetName, folderValue);
     if (chosen.isEmpty())
-        return false;
-    const ExportTargets::Target target = ExportTargets::recordTarget(chosen, filterIndex);
+        return std::nullopt;
+    ExportTargets::Target target = targetOf(chosen, filterIndex);
     if (!mayOverwrite(target.path))
-        return false;
-    return writeAllRecords(target.path, target.csv, true);
+        return std::nullopt;
+    return target;
+}
+
+bool ExportCommands::SaveAllToActionExecute()
+{
+    const auto target =
+        chooseTarget(ExportTargets::recordFilter(), ExportTargets::allRecordsName(Clock::now()),
+                     ExportTargets::recordFolderValue(), &ExportTargets::recordTarget);
+    return target && writeAllRecords(target->path, target->csv, true);
 }
 
 bool ExportCommands::saveCurrentResult()
 {
-    int filterIndex = 1;
-    const QString chosen = chooseFile(ExportTargets::recordFilter(), filterIndex,
-                                      ExportTargets::currentResultName(Clock::now(), recent()),
-                                      ExportTargets::recordFolderValue());
-    if (chosen.isEmpty())
-        return false;
-    const ExportTargets::Target target = ExportTargets::recordTarget(chosen, filterIndex);
-    if (!mayOverwrite(target.path))
+    const auto target =
+        chooseTarget(ExportTargets::recordFilter(), ExportTargets::currentResultName(Clock::now(), recent()),
+                     ExportTargets::recordFolderValue(), &ExportTargets::recordTarget);
+    if (!target)
         return false;
     QString message;
-    if (!WriteRecordFile(m_dm, m_dm.RecordQuery, target.path, message, target.csv, exportProgress))
+    if (!WriteRecordFile(m_dm, m_dm.RecordQuery, target->path, message, target->csv, exportProgress))
         return false;
     InfoMessage(message, m_window);
     return true;
@@ -170,14 +174,10 @@ bool ExportCommands::saveAllAsCsv()
 
 bool ExportCommands::exportPhoneList()
 {
-    int filterIndex = 1;
-    const QString chosen =
-        chooseFile(ExportTargets::phoneFilter(), filterIndex, ExportTargets::phoneListName(Clock::today()),
-                   ExportTargets::phoneFolderValue());
-    if (chosen.isEmpty())
-        return false;
-    const ExportTargets::Target target = ExportTargets::phoneTarget(chosen, filterIndex);
-    if (!mayOverwrite(target.path))
+    const auto target =
+        chooseTarget(ExportTargets::phoneFilter(), ExportTargets::phoneListName(Clock::today()),
+                     ExportTargets::phoneFolderValue(), &ExportTargets::phoneTarget);
+    if (!target)
         return false;
     TADOQuery& q = m_dm.TempADOQuery;
     try {
@@ -189,7 +189,7 @@ bool ExportCommands::exportPhoneList()
     }
     const ScratchRelease release{q};
     QString message;
-    if (!WritePhoneList(m_dm, q, target.path, message, target.csv))
+    if (!WritePhoneList(m_dm, q, target->path, message, target->csv))
         return false;
     storeBackupCount(m_dm.Settings(), q.RecordCount());
     InfoMessage(message, m_window);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "common/exchange/ExportTargets.h"
 #include "common/exchange/RecordFileExport.h"
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QObject;
 class TDM1;
@@ -39,6 +41,11 @@ private:
     QString chooseFile(const QString& filter, int& filterIndex, const QString& presetName,
                        const QString& folderValue);
     bool mayOverwrite(const QString& path);
+    // The dialog on the first filter, the target its choice names, and the overwrite
+    // question; nothing when the user gave up on either.
+    std::optional<ExportTargets::Target> chooseTarget(const QString& filter, const QString& presetName,
+                                                      const QString& folderValue,
+                                                      ExportTargets::Target (*targetOf)(const QString&, int));
     bool writeAllRecords(const QString& path, bool csv, bool countAsBackup);
     bool hasRows() const;
     bool recent() const { return recentViewOn && recentViewOn(); }
