@@ -71,16 +71,22 @@ bool ExportCommands::hasRows() const
     return m_dm.RecordQuery.Active() && !m_dm.RecordQuery.IsEmpty();
 }
 
-bool ExportCommands::writeAllRecords(const QString& path, bool csv, bool countAsBackup)
+// Every record on the scratch query, in stored order; a failure is shown to the user.
+bool ExportCommands::selectAllRecords(TADOQuery& q)
 {
-    TADOQuery& q = m_dm.TempADOQuery;
     try {
-        if (!RunSql(&q, kSelectAll))
-            return false;
+        return RunSql(&q, kSelectAll);
     } catch (const EDatabaseError& e) {
         InfoMessage(e.Message(), m_window);
         return false;
     }
+}
+
+bool ExportCommands::writeAllRecords(const QString& path, bool csv, bool countAsBackup)
+{
+    TADOQuery& q = m_dm.TempADOQuery;
+    if (!selectAllRecords(q))
+        return false;
     const ScratchRelease release{q};
     QString message;
     if (!WriteRecordFile(m_dm, q, path, message, csv, exportProgress))
@@ -180,13 +186,8 @@ bool ExportCommands::exportPhoneList()
     if (!target)
         return false;
     TADOQuery& q = m_dm.TempADOQuery;
-    try {
-        if (!RunSql(&q, kSelectAll))
-            return false;
-    } catch (const EDatabaseError& e) {
-        InfoMessage(e.Message(), m_window);
+    if (!selectAllRecords(q))
         return false;
-    }
     const ScratchRelease release{q};
     QString message;
     if (!WritePhoneList(m_dm, q, target->path, message, target->csv))

@@ -8,6 +8,7 @@
 #include <optional>
 
 class QObject;
+class TADOQuery;
 class TDM1;
 
 // The manager's commands that write records out: all records (".ntd" or CSV), the current
@@ -46,6 +47,7 @@ private:
     std::optional<ExportTargets::Target> chooseTarget(const QString& filter, const QString& presetName,
                                                       const QString& folderValue,
                                                       ExportTargets::Target (*targetOf)(const QString&, int));
+    bool selectAllRecords(TADOQuery& q);
     bool writeAllRecords(const QString& path, bool csv, bool countAsBackup);
     bool hasRows() const;
     bool recent() const { return recentViewOn && recentViewOn(); }
