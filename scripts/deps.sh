@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   libsqlcipher-dev libsodium-dev libcurl4-openssl-dev libexpat1-dev
   libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-cjk xvfb xauth xdg-utils dbus shared-mime-info libfile-mimeinfo-perl
+  fonts-noto-cjk xvfb xauth xdg-utils dbus shared-mime-info libfile-mimeinfo-perl librsvg2-bin
   "$@"
 )
 missing=()
