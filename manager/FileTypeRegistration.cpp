@@ -113,18 +113,49 @@ void chooseDefaultApplication()
     writeWhenChanged(path, text);
 }
 
+// The entry as this program writes it, whatever program path its Exec line names.
+bool isOwnDesktopEntry(const QByteArray& bytes)
+{
+    const auto withoutExec = [](QString text) {
+        QStringList lines = text.split(u'\n');
+        lines.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("Exec=")); });
+        return lines;
+    };
+    return withoutExec(QString::fromUtf8(bytes)) == withoutExec(desktopEntryText(QString()));
+}
+
+// Removes the user's copy when it is one this program wrote, so that the copy an installed
+// package brings takes its place; a file the user changed stays. True when it was removed.
+bool removeOwnCopy(const QString& path, bool (*isOwn)(const QByteArray&))
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const bool own = isOwn(file.readAll());
+    file.close();
+    return own && file.remove();
+}
+
 void writeDesktopType(const QString& program)
 {
     const QString mimePackage = QStringLiteral("mime/packages/") + QString::fromLatin1(kMimePackage);
     const QString desktopEntry = QStringLiteral("applications/") + QString::fromLatin1(kDesktopEntry);
     const QString dataHome = Paths::dataHome();
-    if (!systemHas(mimePackage) &&
-        writeWhenChanged(dataHome + u'/' + mimePackage, mimePackageText().toUtf8()))
-        runWhenPresent(QStringLiteral("update-mime-database"), {dataHome + QStringLiteral("/mime")});
-    if (!systemHas(desktopEntry)) {
+    const QString mimeFolder = dataHome + QStringLiteral("/mime");
+    const QString applicationsFolder = dataHome + QStringLiteral("/applications");
+    if (systemHas(mimePackage)) {
+        if (removeOwnCopy(dataHome + u'/' + mimePackage,
+                          [](const QByteArray& bytes) { return bytes == mimePackageText().toUtf8(); }))
+            runWhenPresent(QStringLiteral("update-mime-database"), {mimeFolder});
+    } else if (writeWhenChanged(dataHome + u'/' + mimePackage, mimePackageText().toUtf8())) {
+        runWhenPresent(QStringLiteral("update-mime-database"), {mimeFolder});
+    }
+    if (systemHas(desktopEntry)) {
+        if (removeOwnCopy(dataHome + u'/' + desktopEntry, isOwnDesktopEntry))
+            runWhenPresent(QStringLiteral("update-desktop-database"), {applicationsFolder});
+    } else {
         if (writeWhenChanged(dataHome + u'/' + desktopEntry, desktopEntryText(program).toUtf8()))
-            runWhenPresent(QStringLiteral("update-desktop-database"),
-                           {dataHome + QStringLiteral("/applications")});
+            runWhenPresent(QStringLiteral("update-desktop-database"), {applicationsFolder});
         chooseDefaultApplication();
     }
 }

@@ -6,8 +6,9 @@
 // programs have always kept them; the desktop learns the type from a shared-mime-info
 // package (application/x-brivano-ntd: "*.ntd" and the header's first bytes) and a desktop
 // entry that opens such a file with the manager, both written under the user's data folder
-// when the system does not provide them (the package installs them system-wide). Every
-// failure is ignored: the program runs without the association.
+// when the system does not provide them (the package installs them system-wide, and then the
+// user's unchanged copies are removed). Every failure is ignored: the program runs without
+// the association.
 namespace FileTypeRegistration {
 
 inline constexpr const char* kMimeType = "application/x-brivano-ntd";

@@ -37,15 +37,20 @@ bool install(const QString& program)
     if (exec.isEmpty())
         return false;
     QDir().mkpath(Paths::configHome() + QStringLiteral("/autostart"));
+    // TryExec makes a session skip the entry once the program is gone (the package removed)
+    // instead of trying to start a missing file at every login.
+    QString tryExec = program;
+    tryExec.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     const QString text = QStringLiteral("[Desktop Entry]\n"
                                         "Type=Application\n"
                                         "Name=nvkservice\n"
                                         "Comment=开机自动提醒生日服务程序\n"
                                         "Exec=%1\n"
+                                        "TryExec=%2\n"
                                         "Terminal=false\n"
                                         "NoDisplay=true\n"
                                         "X-GNOME-Autostart-enabled=true\n")
-                             .arg(exec);
+                             .arg(exec, tryExec);
     QSaveFile file(path());
     if (!file.open(QIODevice::WriteOnly))
         return false;

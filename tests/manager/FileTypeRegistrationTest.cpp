@@ -144,6 +144,54 @@ TEST_F(FileTypeRegistrationTest, NothingIsWrittenWhereTheSystemHasTheType)
     EXPECT_FALSE(QFileInfo::exists(Paths::dataHome() + QStringLiteral("/applications")));
 }
 
+// After the package is installed, the copies the manager wrote for the user must give way to
+// the system's, or the desktop keeps opening files with the program path they name.
+TEST_F(FileTypeRegistrationTest, AnInstalledPackageTakesThePlaceOfTheUsersCopies)
+{
+    const QString userEntry = Paths::dataHome() + QStringLiteral("/applications/brivano-manager.desktop");
+    const QString userPackage = Paths::dataHome() + QStringLiteral("/mime/packages/brivano-ntd.xml");
+    registerType();
+    ASSERT_TRUE(QFileInfo::exists(userEntry));
+    ASSERT_TRUE(QFileInfo::exists(userPackage));
+    ASSERT_TRUE(writeBytes(m_system.filePath(QStringLiteral("mime/packages/brivano-ntd.xml")),
+                           FileTypeRegistration::mimePackageText().toUtf8()));
+    ASSERT_TRUE(writeBytes(m_system.filePath(QStringLiteral("applications/brivano-manager.desktop")),
+                           readBytes(QStringLiteral(BRIVANO_PACKAGING_DIR "/brivano-manager.desktop"))));
+    FileTypeRegistration::RegisterFileType(QStringLiteral("ntd"), QStringLiteral("*.ntd"),
+                                           QStringLiteral("Brivano生日记录"),
+                                           QStringLiteral("/usr/lib/brivano/BrivdeskP"));
+    EXPECT_FALSE(QFileInfo::exists(userEntry));
+    EXPECT_FALSE(QFileInfo::exists(userPackage));
+    // The type still resolves, now from the system's folder alone.
+    QProcess update;
+    update.start(QStringLiteral("update-mime-database"), {m_system.filePath(QStringLiteral("mime"))});
+    ASSERT_TRUE(update.waitForFinished(30000));
+    const QString named = m_files.filePath(QStringLiteral("friends.ntd"));
+    ASSERT_TRUE(writeBytes(named, "FILEVER(\xBD\xFB\xD6\xB9\xD0\xDE\xB8\xC4\xB4\xCB\xD0\xD0!) =0003\r\n"));
+    EXPECT_EQ(xdgMime({QStringLiteral("query"), QStringLiteral("filetype"), named}),
+              QString::fromLatin1(FileTypeRegistration::kMimeType));
+}
+
+TEST_F(FileTypeRegistrationTest, AUserChangedEntryStaysBesideTheSystems)
+{
+    const QString userEntry = Paths::dataHome() + QStringLiteral("/applications/brivano-manager.desktop");
+    const QByteArray changed =
+        FileTypeRegistration::desktopEntryText(QStringLiteral("/opt/BrivdeskP"))
+            .replace(QStringLiteral("NoDisplay=true"), QStringLiteral("NoDisplay=false"))
+            .toUtf8();
+    ASSERT_TRUE(writeBytes(userEntry, changed));
+    ASSERT_TRUE(writeBytes(m_system.filePath(QStringLiteral("applications/brivano-manager.desktop")), "x"));
+    registerType();
+    EXPECT_EQ(readBytes(userEntry), changed);
+}
+
+// The package installs the type from packaging/; the manager writes the same text per user.
+TEST(FileTypeTexts, ThePackagedTypeIsTheOneTheManagerWrites)
+{
+    EXPECT_EQ(QString::fromUtf8(readBytes(QStringLiteral(BRIVANO_PACKAGING_DIR "/brivano-ntd.xml"))),
+              FileTypeRegistration::mimePackageText());
+}
+
 TEST_F(FileTypeRegistrationTest, TheUsersOwnDefaultStays)
 {
     const QString list = Paths::configHome() + QStringLiteral("/mimeapps.list");

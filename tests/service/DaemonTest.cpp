@@ -410,6 +410,7 @@ TEST_F(DaemonTest, RegstartRegistersAndStopRemoves)
     const QByteArray entry = readAll(autostartPath());
     EXPECT_TRUE(entry.contains("\nExec=\"" + QFile::encodeName(kDaemon) + "\" /login\n"))
         << entry.toStdString();
+    EXPECT_TRUE(entry.contains("\nTryExec=" + QFile::encodeName(kDaemon) + "\n")) << entry.toStdString();
     EXPECT_EQ(QProcess::execute(kDaemon, {QStringLiteral("/regstart")}), 0); // already running: fine
     EXPECT_EQ(runCount(), 0);
 
