@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QSessionManager>
 #include <QThread>
 #include <QTimer>
@@ -239,6 +240,9 @@ int main(int argc, char* argv[])
     {
         QApplication app(argc, argv);
         InstallQtChineseTranslation();
+        // The installed icon, and the desktop entry a window manager groups the windows under.
+        QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("brivano")));
+        QGuiApplication::setDesktopFileName(QStringLiteral("brivano-manager"));
         result = runManager(instance->channelPath(), recordFile);
     }
     ORV_Log_Close_all();

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QIcon>
 
 int main(int argc, char* argv[])
 {
@@ -26,6 +27,7 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     InstallQtChineseTranslation();
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("brivano")));
     QDir::setCurrent(ProgramFolder());
     QtDialogs dialogs;
     Dialogs::install(&dialogs);
