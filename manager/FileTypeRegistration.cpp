@@ -116,7 +116,7 @@ void chooseDefaultApplication()
 // The entry as this program writes it, whatever program path its Exec line names.
 bool isOwnDesktopEntry(const QByteArray& bytes)
 {
-    const auto withoutExec = [](QString text) {
+    const auto withoutExec = [](const QString& text) {
         QStringList lines = text.split(u'\n');
         lines.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("Exec=")); });
         return lines;
