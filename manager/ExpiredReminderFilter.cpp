@@ -16,7 +16,7 @@ QString condition(const AuxiliaryReminderDates::TodayKeys& keys)
 
 QString setexpiredaux(TDM1& dm)
 {
-    const QString filter = condition(AuxiliaryReminderDates::todayKeys());
+    QString filter = condition(AuxiliaryReminderDates::todayKeys());
     TADOQuery& q = dm.RecordQuery;
     q.Close();
     q.ClearParams();
