@@ -146,6 +146,11 @@ struct PassedCase
     bool passed;
 };
 
+void PrintTo(const PassedCase& c, std::ostream* out)
+{
+    *out << c.now.toString(Qt::ISODate).toStdString() << " for " << c.day.toString(Qt::ISODate).toStdString();
+}
+
 class AuxiliaryReminderPassed : public ::testing::TestWithParam<PassedCase>
 {
 protected:
@@ -175,6 +180,11 @@ struct KeysCase
     qint64 gregorian;
     qint64 lunar;
 };
+
+void PrintTo(const KeysCase& c, std::ostream* out)
+{
+    *out << c.today.toString(Qt::ISODate).toStdString();
+}
 
 class ExpiredReminderKeys : public ::testing::TestWithParam<KeysCase>
 {
