@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -66,6 +67,12 @@ QWidget* RecordForm::buildBasicGroup(Place place)
     form->addRow(QStringLiteral("性别"), m_sexCombo);
     form->addRow(QStringLiteral("卡号"), m_cardEdit);
     form->addRow(inPanel(place) ? QStringLiteral("总积分") : QStringLiteral("积分"), m_pointsEdit);
+    if (inPanel(place)) {
+        // Under the total it changes, so the two read as one.
+        m_addPointsButton = named(new QPushButton(QStringLiteral("增添积分"), basic), "addPointsButton");
+        connect(m_addPointsButton, &QPushButton::clicked, this, &RecordForm::addPointsClicked);
+        form->addRow(QString(), m_addPointsButton);
+    }
     return basic;
 }
 
@@ -148,4 +155,7 @@ void RecordForm::setRecordControlsEnabled(bool on)
     for (QWidget* w : std::initializer_list<QWidget*>{m_nameEdit, m_phoneEdit, m_sexCombo, m_birthdayPicker,
                                                       m_gregorianRadio, m_lunarRadio, m_noteEdit})
         w->setEnabled(on);
+    // Points go to a record: without one there is nothing to add them to.
+    if (m_addPointsButton)
+        m_addPointsButton->setEnabled(on);
 }

@@ -7,6 +7,7 @@
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QRadioButton;
 class TVekDatePicker;
 
@@ -35,7 +36,7 @@ public:
     // Shows the birthday in the calendar the reminder mode chooses.
     void showChosenCalendar();
     // Enables or disables the controls that edit a record; the card and points boxes stay
-    // usable.
+    // usable, "增添积分" does not.
     void setRecordControlsEnabled(bool on);
 
     QLineEdit* nameEdit() const { return m_nameEdit; }
@@ -47,12 +48,15 @@ public:
     QRadioButton* gregorianRadio() const { return m_gregorianRadio; }
     QRadioButton* lunarRadio() const { return m_lunarRadio; }
     QPlainTextEdit* noteEdit() const { return m_noteEdit; }
+    // The panel's "增添积分"; null in the new-record dialog.
+    QPushButton* addPointsButton() const { return m_addPointsButton; }
 
 signals:
     // The user changed the name, birthday, phone, card, points or the reminder mode.
     void fieldEdited();
     void sexChosen();
     void noteEdited();
+    void addPointsClicked();
 
 private:
     QWidget* buildBasicGroup(Place place);
@@ -68,4 +72,5 @@ private:
     QRadioButton* m_gregorianRadio = nullptr;
     QRadioButton* m_lunarRadio = nullptr;
     QPlainTextEdit* m_noteEdit = nullptr;
+    QPushButton* m_addPointsButton = nullptr;
 };

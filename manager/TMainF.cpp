@@ -12,6 +12,8 @@
 #include "common/settings/TAppSettings.h"
 #include "common/settings/TRegistryEx.h"
 #include "maker/orv_common/orv_common.h"
+#include "manager/AddPointsCommand.h"
+#include "manager/AuxiliaryActions.h"
 #include "manager/CalendarPage.h"
 #include "manager/ConnectAtBoundary.h"
 #include "manager/ExchangeActions.h"
@@ -141,6 +143,7 @@ void TMainF::buildMenus()
 
     m_recordGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_recordGrid->addAction(m_actionDeleteRecord);
+    wireAuxiliaryCommands();
 }
 
 void TMainF::wireExchangeCommands(QMenu* file)
@@ -151,6 +154,15 @@ void TMainF::wireExchangeCommands(QMenu* file)
     m_exchange->importCommand().afterImport = [this]() { m_calendarMarksValid = false; };
     m_exchange->exportCommands().recentViewOn = [this]() { return m_actionShowRecent->isChecked(); };
     SaveAllToAction = [this]() { m_exchange->exportCommands().SaveAllToActionExecute(); };
+}
+
+void TMainF::wireAuxiliaryCommands()
+{
+    m_auxiliary = new AuxiliaryActions(m_dm, m_recordGrid, m_model, this);
+    m_auxiliary->leaveEdit = [this]() { return leaveEditState(); };
+    m_auxiliary->recordsChanged = [this]() { m_calendarMarksValid = false; };
+    m_auxiliary->rebuildList = [this]() { updatequery(m_keywordEdit->text()); };
+    m_auxiliary->moveToFirstRow = [this]() { moveToTopRow(); };
 }
 
 void TMainF::OfferImport(const QString& path)
@@ -288,6 +300,7 @@ QWidget* TMainF::buildPanel()
     ConnectAtBoundary(m_panel, &RecordForm::fieldEdited, this, &TMainF::onRecordFieldEdited);
     ConnectAtBoundary(m_panel, &RecordForm::noteEdited, this, &TMainF::onNoteEdited);
     ConnectAtBoundary(m_panel, &RecordForm::sexChosen, this, &TMainF::onSexChosen);
+    ConnectAtBoundary(m_panel, &RecordForm::addPointsClicked, this, &TMainF::addPoints);
     return panel;
 }
 
@@ -897,6 +910,14 @@ void TMainF::deleteTickedRecords()
     if (form.deletedAny())
         m_calendarMarksValid = false;
     OnTableScroll(m_dm.RecordQuery);
+}
+
+void TMainF::addPoints()
+{
+    TADOQuery& q = m_dm.RecordQuery;
+    if (!q.Active() || q.IsEmpty())
+        return;
+    AddPointsCommand(*m_panel).run(this);
 }
 
 // The calendar page has no record list to show recent birthdays in or search.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 
+class AuxiliaryActions;
 class CalendarPage;
 class QAction;
 class QLabel;
@@ -90,6 +91,8 @@ public:
     void openHomePage();
     void openForum();
     void sortByColumn(int column);
+    // The panel's "增添积分": points and their history line as edits of the panel.
+    void addPoints();
 
     bool searchBarShown() const { return m_searchShown; }
     RecordGridModel* gridModel() const { return m_model; }
@@ -111,6 +114,7 @@ private:
     void buildActions();
     void buildMenus();
     void wireExchangeCommands(QMenu* file);
+    void wireAuxiliaryCommands();
     void buildListPage();
     QWidget* buildSearchBar(QWidget* parent);
     QWidget* buildPanel();
@@ -181,6 +185,7 @@ private:
     TAppSettings& m_settings;
     RecordGridModel* m_model = nullptr;
     ExchangeActions* m_exchange = nullptr;
+    AuxiliaryActions* m_auxiliary = nullptr;
     RecordLookups m_lookups;
     bool m_calendarMarksValid = false;
     bool m_closing = false;
