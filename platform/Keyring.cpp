@@ -35,6 +35,8 @@ struct JobOutcome
 // thread of their own, so that waiting for one never runs the caller's events (a window's
 // timers and clicks in the middle of reading the settings), and a job that never ends is
 // left there without blocking anything but later jobs, which are not started any more.
+// libsecret answers through GLib's main loop, which Qt runs in every thread on Linux; where
+// it does not (QT_NO_GLIB), every job ends as silent and the key file is used.
 class KeyringThread
 {
 public:
