@@ -1,7 +1,8 @@
 # brivano_add_test(<name> SOURCES <files...> LIBS <targets...> [QTEST] [TIMEOUT <s>])
 # One test executable per area. Every test runs with the offscreen Qt platform, a fixed
-# locale and its own HOME and XDG_* folders under the build tree, so nothing touches the
-# developer's real settings or data. GoogleTest executables get a main that also gives
+# locale and its own HOME and XDG_* folders under the build tree, and a session bus address
+# that leads nowhere, so nothing touches the developer's real settings, data or keyring (a
+# test that wants a bus starts its own). GoogleTest executables get a main that also gives
 # each process a fresh temporary HOME and fails a case on any Qt warning it did not declare
 # (tests/support/GTestMain.cpp, ExpectQtWarning.h); Qt Test classes derive from QtTestCase,
 # which does the same through QTest::failOnWarning.
@@ -20,5 +21,5 @@ function(brivano_add_test name)
         set(T_TIMEOUT 300)
     endif()
     set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;TZ=Asia/Shanghai;BRIVANO_TEST_HOME_BASE=${home}")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;LANG=C.UTF-8;TZ=Asia/Shanghai;BRIVANO_TEST_HOME_BASE=${home};DBUS_SESSION_BUS_ADDRESS=unix:path=${home}/no-session-bus")
 endfunction()

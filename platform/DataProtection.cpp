@@ -1,5 +1,6 @@
 #include "platform/DataProtection.h"
 
+#include "platform/Keyring.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFiles.h"
 
@@ -16,7 +17,36 @@ namespace {
 
 // "BP" + format version, so a later change of scheme can tell its own blobs apart.
 const QByteArray kMagic("BP\x01", 3);
+// "BK" + format version, then the keyring entry's name in UTF-8: where the secret is, never
+// the secret.
+const QByteArray kKeyringMagic("BK\x01", 3);
 constexpr size_t kKeySize = crypto_secretbox_KEYBYTES;
+
+// One entry per data folder, so that two homes sharing one login keyring keep apart; the
+// marker names the entry, so a home folder moved later still finds it.
+QString keyringEntry()
+{
+    return QStringLiteral("stored password of ") + Paths::dataHome();
+}
+
+std::optional<QByteArray> storeInKeyring(const QByteArray& plain)
+{
+    const QString entry = keyringEntry();
+    if (Keyring::store(entry, plain) != Keyring::Status::Done)
+        return std::nullopt;
+    return kKeyringMagic + entry.toUtf8();
+}
+
+std::optional<QByteArray> readFromKeyring(const QByteArray& marker)
+{
+    const QByteArray name = marker.mid(kKeyringMagic.size());
+    if (name.isEmpty())
+        return std::nullopt;
+    Keyring::ReadResult found = Keyring::read(QString::fromUtf8(name));
+    if (found.status != Keyring::Status::Done)
+        return std::nullopt; // the entry removed, the keyring gone or silent: as a lost key
+    return std::move(found.secret);
+}
 
 // The key lives only in this buffer and is wiped on every path out.
 class MasterKey
@@ -129,8 +159,22 @@ bool renewKey()
     return key.renew();
 }
 
+bool opensWithKeyFile(const QByteArray& blob)
+{
+    return blob.startsWith(kMagic);
+}
+
+std::optional<QByteArray> movedToKeyring(const QByteArray& blob, const QByteArray& plain)
+{
+    if (!opensWithKeyFile(blob))
+        return std::nullopt;
+    return storeInKeyring(plain);
+}
+
 std::optional<QByteArray> protect(const QByteArray& plain)
 {
+    if (std::optional<QByteArray> marker = storeInKeyring(plain))
+        return marker;
     MasterKey key;
     if (!key.load(true))
         return std::nullopt;
@@ -148,6 +192,8 @@ std::optional<QByteArray> protect(const QByteArray& plain)
 
 std::optional<QByteArray> unprotect(const QByteArray& blob)
 {
+    if (blob.startsWith(kKeyringMagic))
+        return readFromKeyring(blob);
     const qsizetype head = kMagic.size() + qsizetype(crypto_secretbox_NONCEBYTES);
     if (blob.size() < head + qsizetype(crypto_secretbox_MACBYTES) || !blob.startsWith(kMagic))
         return std::nullopt;

@@ -5,9 +5,10 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
-  libsqlcipher-dev libsodium-dev libcurl4-openssl-dev libexpat1-dev
+  libsqlcipher-dev libsodium-dev qtkeychain-qt6-dev libsecret-1-0 libcurl4-openssl-dev libexpat1-dev
   libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-cjk xvfb xauth xdg-utils dbus shared-mime-info libfile-mimeinfo-perl librsvg2-bin
+  fonts-noto-cjk xvfb xauth xdg-utils dbus gnome-keyring libsecret-tools shared-mime-info
+  libfile-mimeinfo-perl librsvg2-bin
   "$@"
 )
 missing=()

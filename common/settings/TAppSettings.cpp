@@ -149,6 +149,7 @@ QString TAppSettings::readPassword()
     m_passwordStoredReadable = false;
     m_storedPasswordUnreadable = false;
     m_storedPassword.clear();
+    m_storedProtected.clear();
     const auto v = RegistryRoot->Value(QStringLiteral("wsp"));
     if (!v)
         return QString();
@@ -159,9 +160,13 @@ QString TAppSettings::readPassword()
     }
     if (v->type != RegistryValue::Binary || v->data.isEmpty())
         return QString();
+    m_storedProtected = v->data;
     std::optional<QByteArray> plain = DataProtection::unprotect(v->data);
     if (!plain) {
-        m_storedPasswordUnreadable = true; // another key, or changed bytes
+        // Another key, or changed bytes. A secret the keyring does not give (its entry
+        // removed, the keyring locked or silent) reads empty like no password at all: the
+        // user is asked for it, and nothing is said about a key file.
+        m_storedPasswordUnreadable = DataProtection::opensWithKeyFile(v->data);
         return QString();
     }
     m_storedPassword = fromUtf16le(*plain);
@@ -195,11 +200,18 @@ void TAppSettings::WriteToRegistry()
     const bool writeAll = runonce;
     // A stored password this process could not unseal is never replaced by an empty one:
     // restoring the key file brings it back.
-    const bool passwordChanged = (writeAll || m_passwordStoredReadable || psw != m_storedPassword) &&
-                                 !(m_storedPasswordUnreadable && psw.isEmpty());
+    bool passwordChanged = (writeAll || m_passwordStoredReadable || psw != m_storedPassword) &&
+                           !(m_storedPasswordUnreadable && psw.isEmpty());
     // Protect first: if that fails nothing is written, and the password is never stored readable.
     std::optional<QByteArray> sealed;
-    if (passwordChanged && !psw.isEmpty()) {
+    if (!passwordChanged && !psw.isEmpty()) {
+        // The same password, sealed with the key file beside the hive: a keyring that
+        // answers now takes it over.
+        QByteArray plain = utf16le(psw);
+        sealed = DataProtection::movedToKeyring(m_storedProtected, plain);
+        wipe(plain);
+        passwordChanged = sealed.has_value();
+    } else if (passwordChanged && !psw.isEmpty()) {
         QByteArray plain = utf16le(psw);
         sealed = DataProtection::protect(plain);
         // The password was given again, so a broken key file may now be replaced: nothing
@@ -233,6 +245,8 @@ void TAppSettings::WriteToRegistry()
         m_stored[i] = fieldValue(i);
     m_storedPassword = psw;
     m_passwordStoredReadable = false;
+    if (passwordChanged)
+        m_storedProtected = sealed.value_or(QByteArray());
     if (sealed)
         m_storedPasswordUnreadable = false;
 }

@@ -41,7 +41,8 @@ public:
 
     // A protected password is stored but the key file cannot open it (truncated, replaced,
     // removed): psw reads empty, and until a password is given again the stored one is
-    // kept as it is, so that restoring the key file brings it back.
+    // kept as it is, so that restoring the key file brings it back. A password the keyring
+    // does not give reads empty too, and is kept the same way, but is not flagged here.
     bool StoredPasswordUnreadable() const { return m_storedPasswordUnreadable; }
 
     // Defaults come from the key table in TAppSettings.cpp; the constructor applies them.
@@ -79,6 +80,7 @@ private:
     // the order of the key table: a field that still equals it has not been changed here.
     std::vector<StoredValue> m_stored;
     QString m_storedPassword;
+    QByteArray m_storedProtected;          // the protected "wsp" as read or last written, else empty
     bool m_passwordStoredReadable = false; // an earlier release's readable "wsp", to be sealed
     bool m_storedPasswordUnreadable = false;
 };
