@@ -37,12 +37,17 @@ std::optional<QByteArray> storeInKeyring(const QByteArray& plain)
     return kKeyringMagic + entry.toUtf8();
 }
 
+QString entryOf(const QByteArray& marker)
+{
+    return QString::fromUtf8(marker.mid(kKeyringMagic.size()));
+}
+
 std::optional<QByteArray> readFromKeyring(const QByteArray& marker)
 {
-    const QByteArray name = marker.mid(kKeyringMagic.size());
-    if (name.isEmpty())
+    const QString entry = entryOf(marker);
+    if (entry.isEmpty())
         return std::nullopt;
-    Keyring::ReadResult found = Keyring::read(QString::fromUtf8(name));
+    Keyring::ReadResult found = Keyring::read(entry);
     if (found.status != Keyring::Status::Done)
         return std::nullopt; // the entry removed, the keyring gone or silent: as a lost key
     return std::move(found.secret);
@@ -188,6 +193,12 @@ std::optional<QByteArray> protect(const QByteArray& plain)
     crypto_secretbox_easy(box, reinterpret_cast<const unsigned char*>(plain.constData()),
                           static_cast<unsigned long long>(plain.size()), nonce, key.data());
     return blob;
+}
+
+void forget(const QByteArray& blob)
+{
+    if (blob.startsWith(kKeyringMagic) && !entryOf(blob).isEmpty())
+        Keyring::remove(entryOf(blob));
 }
 
 std::optional<QByteArray> unprotect(const QByteArray& blob)

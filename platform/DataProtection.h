@@ -25,6 +25,10 @@ bool opensWithKeyFile(const QByteArray& blob);
 // keyring takes it.
 std::optional<QByteArray> movedToKeyring(const QByteArray& blob, const QByteArray& plain);
 
+// The keyring entry a marker names is removed; a blob sealed with the key file needs nothing,
+// since the blob itself is the secret's only copy.
+void forget(const QByteArray& blob);
+
 enum class KeyState
 {
     Missing, // made on the next protect()

@@ -162,4 +162,14 @@ ReadResult read(const QString& entry)
     return result;
 }
 
+Status remove(const QString& entry)
+{
+    return statusOf(runJob([entry] {
+        auto* job = new QKeychain::DeletePasswordJob(kService);
+        job->setInsecureFallback(false);
+        job->setKey(entry);
+        return job;
+    }));
+}
+
 } // namespace Keyring

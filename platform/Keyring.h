@@ -31,5 +31,6 @@ struct ReadResult
 // Entries are named by the caller; all of them sit under the programs' own service name.
 Status store(const QString& entry, const QByteArray& secret);
 ReadResult read(const QString& entry);
+Status remove(const QString& entry);
 
 } // namespace Keyring

@@ -245,8 +245,12 @@ void TAppSettings::WriteToRegistry()
         m_stored[i] = fieldValue(i);
     m_storedPassword = psw;
     m_passwordStoredReadable = false;
-    if (passwordChanged)
+    if (passwordChanged) {
+        // A cleared password leaves no copy behind where the old one was kept.
+        if (psw.isEmpty())
+            DataProtection::forget(m_storedProtected);
         m_storedProtected = sealed.value_or(QByteArray());
+    }
     if (sealed)
         m_storedPasswordUnreadable = false;
 }

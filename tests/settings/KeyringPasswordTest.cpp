@@ -147,6 +147,19 @@ TEST_F(KeyringPasswordTest, ChangedPasswordReplacesTheEntry)
     EXPECT_EQ(readPassword(), QStringLiteral("新密码"));
 }
 
+TEST_F(KeyringPasswordTest, ClearedPasswordLeavesNothingInTheKeyring)
+{
+    storePassword(kPassword);
+    ASSERT_EQ(keyringPasswords(), QStringList{kPassword});
+    TAppSettings s;
+    s.ReadFromRegistry();
+    s.psw.clear();
+    s.haspsw = false;
+    s.WriteToRegistry();
+    EXPECT_EQ(keyringPasswords(), QStringList());
+    EXPECT_EQ(readPassword(), QString());
+}
+
 TEST_F(KeyringPasswordTest, PasswordSealedWithoutAKeyringMovesIntoItAtTheNextWrite)
 {
     ASSERT_EQ(probe("write", Bus::WithoutAny), QStringLiteral("written"));
