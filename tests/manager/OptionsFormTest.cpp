@@ -1,11 +1,14 @@
 #include "../database/DbTestSupport.h"
 #include "../service/FakeService.h"
 #include "FileModesBind.h"
+#include "ManagerDesk.h"
 #include "QtTestMain.h"
 #include "common/database/DbMaintenance.h"
 #include "common/database/TDM1.h"
 #include "common/dialogs/Dialogs.h"
 #include "common/settings/TAppSettings.h"
+#include "manager/RecordGridModel.h"
+#include "manager/TMainF.h"
 #include "manager/TOptionsForm.h"
 
 #include <QCheckBox>
@@ -13,6 +16,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -179,6 +184,7 @@ private slots:
     void compaction();
     void aServiceThatDoesNotAnswerIsReportedBeforeTheDialog();
     void theServiceButtonStopsARunningService();
+    void theSettingsMenuOpensTheDialog();
 };
 
 void OptionsFormTest::loadsTheControlsFromTheSettings_data()
@@ -552,6 +558,43 @@ void OptionsFormTest::theServiceButtonStopsARunningService()
     QCOMPARE(child<QLabel>(*form, "serviceStatusLabel")->text(), QStringLiteral("提醒后台服务程序已经关闭"));
     QCOMPARE(child<QPushButton>(*form, "serviceButton")->text(), QStringLiteral("启动"));
     QVERIFY(m_dialogs->calls().isEmpty()); // only the opening warns
+}
+
+void OptionsFormTest::theSettingsMenuOpensTheDialog()
+{
+    m_dialogs.reset(); // the desk brings its own
+    ManagerDesk desk({Person(QStringLiteral("甲")), Person(QStringLiteral("乙"))});
+    QVERIFY(desk.open());
+    auto* action = desk.window->findChild<QAction*>(QStringLiteral("actionShowOptions"));
+    QVERIFY(action);
+    QCOMPARE(action->text(), QStringLiteral("选项..."));
+    QStringList titles;
+    QMenu* settingsMenu = nullptr;
+    for (QAction* a : desk.window->menuBar()->actions()) {
+        titles << a->text();
+        if (a->text() == QStringLiteral("设置"))
+            settingsMenu = a->menu();
+    }
+    QVERIFY(settingsMenu);
+    QVERIFY(settingsMenu->actions().contains(action));
+    QCOMPARE(titles.indexOf(QStringLiteral("设置")), titles.indexOf(QStringLiteral("查看")) + 1);
+    QCOMPARE(titles.indexOf(QStringLiteral("帮助")), titles.indexOf(QStringLiteral("设置")) + 1);
+
+    bool shown = false;
+    QTimer::singleShot(0, desk.window.get(), [&shown] {
+        auto* form = qobject_cast<TOptionsForm*>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        shown = true;
+        child<QSpinBox>(*form, "notifyDaysSpin")->setValue(11);
+        click(*form, "okButton");
+    });
+    action->trigger();
+    QVERIFY(shown);
+    QCOMPARE(desk.settings.NotifyDays, 11);
+    QCOMPARE(storedSettings()->NotifyDays, 11);
+    QCOMPARE(desk.window->gridModel()->rowCount(), 2);
+    QVERIFY(desk.dialogs.calls().isEmpty());
 }
 
 BRIVANO_QTEST_MAIN(OptionsFormTest)
