@@ -8,6 +8,7 @@
 #include "maker/orv_common/orv_common.h"
 #include "platform/PrivateFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -163,10 +164,22 @@ private:
     QString m_path;
 };
 
+// A copy left behind by a rewrite that was killed holds the same customers as the
+// database; the manager runs one rewrite at a time, so any such copy is stale.
+void removeStaleCopies(const QString& folder)
+{
+    const QDir dir(folder);
+    for (const QString& name :
+         dir.entryList({QStringLiteral("~SM??????.tmp"), QStringLiteral("~SM??????.tmp-journal")},
+                       QDir::Files | QDir::Hidden))
+        QFile::remove(dir.filePath(name));
+}
+
 // Writes path's content under toKey into a new file beside it and puts that in its place.
 void rewriteWithKey(const QString& path, const QString& fromKey, const QString& toKey, int busyTimeoutMs)
 {
     const QString folder = QFileInfo(path).absolutePath();
+    removeStaleCopies(folder);
     TemporaryCopy copy(NewTempFileName(folder));
     if (copy.path().isEmpty())
         throw EDatabaseError(QStringLiteral("cannot create a temporary file in ") + folder, SQLITE_CANTOPEN);

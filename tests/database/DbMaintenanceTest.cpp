@@ -170,6 +170,23 @@ INSTANTIATE_TEST_SUITE_P(Keys, DbCompactTest, ::testing::Values("", "钥匙"),
                              return std::string(*testParam.param ? "Protected" : "Plain");
                          });
 
+// A copy that a killed rewrite left beside the database goes with the next rewrite; other
+// files there stay.
+TEST_F(DbMaintenanceTest, ACopyLeftByAKilledRewriteIsRemovedByTheNext)
+{
+    openDatabase(QStringLiteral("k"));
+    const QString stale = NewTempFileName(DataFolder());
+    ASSERT_TRUE(QFile::copy(path, stale + QStringLiteral(".x")));
+    ASSERT_TRUE(QFile::remove(stale));
+    ASSERT_TRUE(QFile::rename(stale + QStringLiteral(".x"), stale));
+    const QString other = DataFolder() + QStringLiteral("/~SMnotes.txt");
+    DbTestSupport::exec(other + QStringLiteral(".db"), {QStringLiteral("CREATE TABLE t(x)")});
+    QString error;
+    ASSERT_TRUE(CompactDbFile(*dm, path, QStringLiteral("k"), error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(leftoverCopies(DataFolder()).contains(QStringLiteral("~SMnotes.txt.db")));
+}
+
 TEST_F(DbMaintenanceTest, CompactingWithAWrongPasswordFailsAndLeavesTheFile)
 {
     openDatabase(QStringLiteral("right"));
