@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -116,6 +118,17 @@ TOptionsForm::TOptionsForm(TDM1& dm, QWidget* parent, const QString& serviceFold
 
     FormCreate();
     m_serviceTimer->start();
+}
+
+// Centred on the screen, not over the main window.
+void TOptionsForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen()->availableGeometry().center());
+    move(frame.topLeft());
 }
 
 void TOptionsForm::buildGeneralPage()

@@ -37,6 +37,9 @@ public:
     // The question when a database file already waits at the chosen place.
     static QString ExistingFileQuestion(const QString& oldDbFileName);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildGeneralPage();
     void buildDisplayPage();

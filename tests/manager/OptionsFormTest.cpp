@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QThread>
@@ -210,6 +211,14 @@ void OptionsFormTest::loadsTheControlsFromTheSettings()
     auto form = openForm();
     QVERIFY(m_dialogs->calls().isEmpty());
     QCOMPARE(form->windowTitle(), QStringLiteral("设置"));
+    QCOMPARE(form->size(), QSize(534, 426));
+    // Centred on the screen even over a main window that sits in a corner.
+    QWidget corner;
+    corner.setGeometry(0, 0, 200, 150);
+    corner.show();
+    TOptionsForm owned(*m_dm, &corner, m_dir->path());
+    owned.show();
+    QCOMPARE(owned.frameGeometry().center(), owned.screen()->availableGeometry().center());
     QCOMPARE(child<QSpinBox>(*form, "notifyDaysSpin")->value(), 12);
     QCOMPARE(child<QSpinBox>(*form, "notifyDaysSpin")->maximum(), 1000);
     QVERIFY(child<QCheckBox>(*form, "delayCloseCheck")->isChecked());
