@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sqlcipher/sqlite3.h>
 
 namespace {
 
@@ -185,6 +186,31 @@ TEST_F(DbMaintenanceTest, ACopyLeftByAKilledRewriteIsRemovedByTheNext)
     ASSERT_TRUE(CompactDbFile(*dm, path, QStringLiteral("k"), error)) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(stale));
     EXPECT_TRUE(leftoverCopies(DataFolder()).contains(QStringLiteral("~SMnotes.txt.db")));
+}
+
+// The other program is writing: the rewrite waits for it as long as any statement would and
+// then gives up, leaving the file as it was; the database reopens.
+TEST_F(DbMaintenanceTest, AFileTheOtherProgramIsWritingIsLeftAlone)
+{
+    openDatabase(QStringLiteral("k"));
+    const QByteArray before = DbTestSupport::readAll(path);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_key(other, "k", 1), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO BirthDay(FName) VALUES('写到一半')", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    dm->TotalADOConnection.BusyTimeoutMs = 100;
+    QString error;
+    const bool compacted = CompactDbFile(*dm, path, QStringLiteral("k"), error);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_FALSE(compacted);
+    EXPECT_EQ(error, QStringLiteral("database is locked"));
+    EXPECT_EQ(DbTestSupport::readAll(path), before);
+    EXPECT_TRUE(leftoverCopies(DataFolder()).isEmpty());
+    EXPECT_EQ(dm->RecordQuery.RecordCount(), 3);
 }
 
 TEST_F(DbMaintenanceTest, CompactingWithAWrongPasswordFailsAndLeavesTheFile)
