@@ -23,6 +23,7 @@
 #include "manager/RecordGridModel.h"
 #include "manager/RecordTexts.h"
 #include "manager/TNewBthDayF.h"
+#include "manager/TOptionsForm.h"
 #include "manager/TaboutForm.h"
 #include "manager/Tmulti_select_form.h"
 #include "manager/WebAddresses.h"
@@ -110,6 +111,7 @@ void TMainF::buildActions()
     m_actionOpenHomePage = make(QStringLiteral("官方网站"), "actionOpenHomePage", &TMainF::openHomePage);
     m_actionOpenForum = make(QStringLiteral("软件论坛"), "actionOpenForum", &TMainF::openForum);
     m_actionShowAbout = make(QStringLiteral("关于这个程序"), "actionShowAbout", &TMainF::showAbout);
+    m_actionShowOptions = make(QStringLiteral("选项..."), "actionShowOptions", &TMainF::showOptions);
 }
 
 void TMainF::buildMenus()
@@ -126,6 +128,7 @@ void TMainF::buildMenus()
     QMenu* view = menuBar()->addMenu(QStringLiteral("查看"));
     view->addAction(m_actionShowRecent);
     view->addAction(m_actionCheckBirthdays);
+    menuBar()->addMenu(QStringLiteral("设置"))->addAction(m_actionShowOptions);
     QMenu* help = menuBar()->addMenu(QStringLiteral("帮助"));
     help->addAction(QStringLiteral("帮助"))->setEnabled(false);
     help->addAction(m_actionOpenHomePage);
@@ -934,6 +937,19 @@ void TMainF::showAbout()
 {
     TaboutForm about(this);
     about.exec();
+}
+
+// The dialog may compact, re-key or move the database, which reopens the record query:
+// an edit is settled first, and the list is read again afterwards.
+void TMainF::showOptions()
+{
+    if (!leaveEditState())
+        return;
+    TOptionsForm options(m_dm, this);
+    options.exec();
+    m_calendarMarksValid = false;
+    if (m_dm.TotalADOConnection.Connected())
+        updatequery(m_keywordEdit->text());
 }
 
 void TMainF::checkBirthdaysNow()

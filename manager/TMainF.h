@@ -87,6 +87,7 @@ public:
     void deleteCurrentRecord();
     void deleteTickedRecords();
     void showAbout();
+    void showOptions();
     void checkBirthdaysNow();
     void openHomePage();
     void openForum();
@@ -180,6 +181,7 @@ private:
     QAction* m_actionOpenHomePage = nullptr;
     QAction* m_actionOpenForum = nullptr;
     QAction* m_actionShowAbout = nullptr;
+    QAction* m_actionShowOptions = nullptr;
 
     TDM1& m_dm;
     TAppSettings& m_settings;

@@ -57,7 +57,7 @@ Dialogs::Answer ScriptedDialogs::ask(const QString& text, Buttons buttons, const
 {
     m_calls.append({Kind::Question, text, caption, {}});
     if (m_answers.isEmpty())
-        return buttons == Buttons::RetryCancel ? Answer::Cancel : Answer::No;
+        return buttons == Buttons::RetryCancel || buttons == Buttons::YesCancel ? Answer::Cancel : Answer::No;
     return m_answers.takeFirst();
 }
 

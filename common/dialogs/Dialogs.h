@@ -28,6 +28,7 @@ public:
     {
         YesNo,
         YesNoCancel,
+        YesCancel,  // Yes answers Yes, Cancel or closing answers Cancel
         RetryCancel // Retry answers Yes, Cancel or closing answers Cancel
     };
     enum class Answer

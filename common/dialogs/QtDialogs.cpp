@@ -125,6 +125,15 @@ Dialogs::Answer QtDialogs::ask(const QString& text, Buttons buttons, const QStri
         box.setDefaultButton(QMessageBox::Retry);
         return box.exec() == QMessageBox::Retry ? Answer::Yes : Answer::Cancel;
     }
+    if (buttons == Buttons::YesCancel) {
+        QMessageBox box(QMessageBox::Question, captionOr(caption), displayText(text),
+                        QMessageBox::Yes | QMessageBox::Cancel, ownerWidget(owner));
+        makeRoomForCaption(box);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+        box.setEscapeButton(box.button(QMessageBox::Cancel));
+        return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::Cancel;
+    }
     QMessageBox::StandardButtons b = QMessageBox::Yes | QMessageBox::No;
     if (buttons == Buttons::YesNoCancel)
         b |= QMessageBox::Cancel;

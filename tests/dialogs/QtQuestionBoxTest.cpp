@@ -53,6 +53,15 @@ void QtQuestionBoxTest::answersHowTheBoxWasEnded_data()
     QTest::newRow("three, 取消") << yesNoCancel << Ending::ClickCancel << Dialogs::Answer::Cancel << three;
     QTest::newRow("three, Escape") << yesNoCancel << Ending::PressEscape << Dialogs::Answer::Cancel << three;
     QTest::newRow("three, closed") << yesNoCancel << Ending::CloseWindow << Dialogs::Answer::Cancel << three;
+    const auto yesCancel = Dialogs::Buttons::YesCancel;
+    const QStringList yesOrCancel = {QStringLiteral("是(&Y)"), QStringLiteral("取消")};
+    QTest::newRow("yes/cancel, 是") << yesCancel << Ending::ClickYes << Dialogs::Answer::Yes << yesOrCancel;
+    QTest::newRow("yes/cancel, 取消")
+        << yesCancel << Ending::ClickCancel << Dialogs::Answer::Cancel << yesOrCancel;
+    QTest::newRow("yes/cancel, Escape")
+        << yesCancel << Ending::PressEscape << Dialogs::Answer::Cancel << yesOrCancel;
+    QTest::newRow("yes/cancel, closed")
+        << yesCancel << Ending::CloseWindow << Dialogs::Answer::Cancel << yesOrCancel;
 }
 
 void QtQuestionBoxTest::answersHowTheBoxWasEnded()
