@@ -8,8 +8,10 @@
 #include "common/database/RecordOperations.h"
 #include "common/database/TDM1.h"
 #include "common/dialogs/Dialogs.h"
+#include "common/exchange/ImportTexts.h"
 #include "common/exchange/PhoneListExport.h"
 #include "common/exchange/RecordFileExport.h"
+#include "common/exchange/RecordFileReader.h"
 #include "common/exchange/RecordImport.h"
 #include "common/settings/TAppSettings.h"
 #include "platform/Clock.h"
@@ -29,6 +31,28 @@ struct ScratchRelease
     TADOQuery& query;
     ~ScratchRelease() { ReleaseQuery(query); }
 };
+
+// The import reads a file it cannot make sense of as one whose lines hold no person and
+// then reports that every record was there already. A script must learn instead that the
+// file was no record file at all, before anything is stored.
+std::optional<CliExit> refuseNonRecordFile(const QString& path)
+{
+    RecordFileReader reader;
+    if (reader.open(path) != RecordFileReader::OpenResult::Ok)
+        return CliExit::BadInputFile; // the reader said why
+    TPersonInfoRecord first;
+    switch (reader.next(first)) {
+    case RecordFileReader::ReadResult::Record:
+        return std::nullopt;
+    case RecordFileReader::ReadResult::Error:
+        report(ImportTexts::formatError(reader.lastLine()));
+        return CliExit::BadInputFile;
+    case RecordFileReader::ReadResult::End:
+        break;
+    }
+    report(CliTexts::noRecordsInFile(path));
+    return CliExit::BadInputFile;
+}
 
 } // namespace
 
@@ -112,6 +136,8 @@ CliExit CliProgram::importFile(CliDatabase& db)
         report(CliTexts::importFileMissing(m_options.file));
         return CliExit::BadInputFile;
     }
+    if (const std::optional<CliExit> refused = refuseNonRecordFile(file.absoluteFilePath()))
+        return *refused;
     const TReplaceRecordConfirmResult answer = m_options.onConflict;
     // The option answers every conflict, as the dialog's "remember" box would.
     RecordImport import(db.dm(),

@@ -108,6 +108,11 @@ QString importFileMissing(const QString& path)
     return QStringLiteral("要导入的文件不存在：%1").arg(path);
 }
 
+QString noRecordsInFile(const QString& path)
+{
+    return QStringLiteral("文件中没有生日记录，它可能不是生日记录文件：%1").arg(path);
+}
+
 QString databaseError(const QString& reason)
 {
     return QStringLiteral("数据库错误：%1").arg(reason);

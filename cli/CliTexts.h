@@ -20,5 +20,6 @@ QString databaseBusy(const QString& path);
 QString passwordFileUnreadable(const QString& path);
 QString passwordPrompt();
 QString importFileMissing(const QString& path);
+QString noRecordsInFile(const QString& path);
 QString databaseError(const QString& reason);
 } // namespace CliTexts
