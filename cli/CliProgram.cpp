@@ -8,6 +8,7 @@
 #include "common/database/RecordOperations.h"
 #include "common/database/TDM1.h"
 #include "common/dialogs/Dialogs.h"
+#include "common/exchange/CalendarFileExport.h"
 #include "common/exchange/ImportTexts.h"
 #include "common/exchange/PhoneListExport.h"
 #include "common/exchange/RecordFileExport.h"
@@ -162,8 +163,11 @@ CliExit CliProgram::exportFile(CliDatabase& db)
     bool written = false;
     switch (format) {
     case CliOptions::Format::VCard:
+        written = WriteVCardFile(db.dm(), q, m_options.file, message);
+        break;
     case CliOptions::Format::ICalendar:
-        return CliExit::Usage;
+        written = WriteICalendarFile(db.dm(), q, m_options.file, m_options.years, message);
+        break;
     case CliOptions::Format::Csv:
         written = WriteRecordFile(db.dm(), q, m_options.file, message, true);
         break;

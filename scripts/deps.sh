@@ -8,6 +8,7 @@ packages=(
   libsqlcipher-dev libsodium-dev libcurl4-openssl-dev libexpat1-dev
   libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk xvfb xauth xdg-utils dbus shared-mime-info libfile-mimeinfo-perl
+  python3-icalendar python3-vobject
   "$@"
 )
 missing=()

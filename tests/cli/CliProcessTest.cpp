@@ -357,6 +357,56 @@ TEST_F(CliProcess, ExportWritesTheRecordFileTheImportReads)
               QStringLiteral("张三111"));
 }
 
+struct ExportCase
+{
+    const char* file;
+    QStringList options;
+    QString message;
+    QByteArray firstLine;
+};
+
+class ExportFormat : public CliProcess, public ::testing::WithParamInterface<ExportCase>
+{
+};
+
+TEST_P(ExportFormat, TheFormatFollowsTheOptionOrTheExtension)
+{
+    people({insert(QStringLiteral("张三"), 1990, 3, 12, true, QStringLiteral("111")),
+            insert(QStringLiteral("李四"), 1985, -6, 10, false)});
+    const QString target = path(GetParam().file);
+    const ProcessRun r =
+        brivano(QStringList{QStringLiteral("export"), target, QStringLiteral("--database"), m_db} +
+                GetParam().options);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.err, GetParam().message);
+    QFile written(target);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readLine(), GetParam().firstLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ExportFormat,
+    ::testing::Values(
+        ExportCase{"people.vcf", {}, QStringLiteral("导出完成！一共导出2个联系人\n"), "BEGIN:VCARD\r\n"},
+        ExportCase{"people.ics",
+                   {QStringLiteral("--years"), QStringLiteral("3")},
+                   QStringLiteral("导出完成！一共导出2个人的生日，共4个日历事件\n"),
+                   "BEGIN:VCALENDAR\r\n"},
+        ExportCase{"people.txt",
+                   {QStringLiteral("--format"), QStringLiteral("vcf")},
+                   QStringLiteral("导出完成！一共导出2个联系人\n"),
+                   "BEGIN:VCARD\r\n"},
+        ExportCase{"people.csv",
+                   {},
+                   QStringLiteral("导出完成！一共导出2个人的生日记录\n"),
+                   "\xd5\xc5\xc8\xfd,1990-03-12,,True,111,,,,,0,\r\n"}),
+    [](const ::testing::TestParamInfo<ExportCase>& testParam) {
+        return QString::fromLatin1(testParam.param.file)
+                   .replace(QLatin1Char('.'), QLatin1Char('_'))
+                   .toStdString() +
+               (testParam.param.options.isEmpty() ? "" : "_withOptions");
+    });
+
 TEST_F(CliProcess, ListSearchIsTheManagersKeywordSearch)
 {
     people({insert(QStringLiteral("打折50%"), 1990, 3, 12, true),
