@@ -47,7 +47,7 @@ public:
     ~EchoOff()
     {
         if (m_active)
-            ::tcsetattr(m_fd, TCSAFLUSH, &m_saved);
+            ::tcsetattr(m_fd, TCSADRAIN, &m_saved);
     }
     EchoOff(const EchoOff&) = delete;
     EchoOff& operator=(const EchoOff&) = delete;
@@ -65,10 +65,12 @@ std::optional<QString> readLineWithoutEcho(int fd, const QString& prompt)
 {
     if (!::isatty(fd))
         return std::nullopt;
-    writeAll(fd, prompt.toUtf8());
+    // Echo goes off before the prompt shows: whatever is typed once it is there is never
+    // shown, and anything typed before it is discarded rather than taken as the password.
     const EchoOff echoOff(fd);
     if (!echoOff.active())
         return std::nullopt;
+    writeAll(fd, prompt.toUtf8());
     QByteArray line;
     char c = 0;
     for (;;) {

@@ -79,10 +79,10 @@ protected:
 struct DuePerson
 {
     const char* name;
-    const char* observed;
-    int daysLeft;
+    const char* observed; // "" for none (JSON null)
+    int daysLeft;         // -1 for none
     bool today;
-    int age;
+    int age; // -1 for none
 };
 
 struct DueCase
@@ -104,6 +104,7 @@ const QStringList kPeople = {
     insert(QStringLiteral("闰二月初一"), 2004, -2, 1, false),
     insert(QStringLiteral("闰四月初一"), 2020, -4, 1, false),
     insert(QStringLiteral("元月二日"), 1999, 1, 2, true),
+    insert(QStringLiteral("坏日期"), 1990, 4, 31, true), // no year has it: kept beside 30 April, marked
 };
 
 class DueJson : public CliProcess, public ::testing::WithParamInterface<DueCase>
@@ -154,6 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                 3,
                 {{"闰四月初一", "2024-05-08", 2, false, 4}}},
         DueCase{"acrossNewYear", "2024-12-30", 5, {{"元月二日", "2025-01-02", 3, false, 26}}},
+        DueCase{"damagedDateMarkedWithoutADay", "2024-04-29", 2, {{"坏日期[数据异常]", "", -1, false, -1}}},
         DueCase{"nobody", "2024-07-01", 5, {}}),
     [](const ::testing::TestParamInfo<DueCase>& testParam) { return std::string(testParam.param.title); });
 
