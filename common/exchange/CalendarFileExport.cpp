@@ -62,8 +62,9 @@ bool WriteICalendarFile(TDM1& dm, TADOQuery& query, const QString& fileName, int
     options.years = years;
     options.notifyDays = dm.Settings().NotifyDays;
     int events = 0;
-    if (!writeWhole(fileName, ICalendarWriter::calendar(*rows, options, &events)))
+    int people = 0;
+    if (!writeWhole(fileName, ICalendarWriter::calendar(*rows, options, &events, &people)))
         return false;
-    message = ExchangeTexts::calendarDone(int(rows->size()), events);
+    message = ExchangeTexts::calendarDone(people, events);
     return true;
 }

@@ -104,12 +104,12 @@ QString sendAllName(const QDate& today, bool recentView)
 
 QString vCardFilter()
 {
-    return QStringLiteral("vCard联系人文件(*.vcf)|*.vcf|所有文件(*.*)|*.*");
+    return QStringLiteral("vCard联系人文件|*.vcf|所有文件|*.*");
 }
 
 QString iCalendarFilter()
 {
-    return QStringLiteral("iCalendar日历文件(*.ics)|*.ics|所有文件(*.*)|*.*");
+    return QStringLiteral("iCalendar日历文件|*.ics|所有文件|*.*");
 }
 
 Target vCardTarget(const QString& chosen, int)

@@ -131,7 +131,8 @@ QStringList ICalendarWriter::events(const BirthdayRow& row, const Options& optio
     return row.gregorian ? gregorianEvent(row, options) : lunarEvents(row, options);
 }
 
-QByteArray ICalendarWriter::calendar(const QList<BirthdayRow>& rows, const Options& options, int* eventCount)
+QByteArray ICalendarWriter::calendar(const QList<BirthdayRow>& rows, const Options& options, int* eventCount,
+                                     int* peopleCount)
 {
     QStringList lines = {
         QStringLiteral("BEGIN:VCALENDAR"),
@@ -141,14 +142,18 @@ QByteArray ICalendarWriter::calendar(const QList<BirthdayRow>& rows, const Optio
         QStringLiteral("X-WR-CALNAME:") + ContentLine::escapeText(QStringLiteral("Brivano生日")),
     };
     int count = 0;
+    int people = 0;
     for (const BirthdayRow& row : rows) {
         const QStringList more = events(row, options);
         count += int(more.count(QStringLiteral("BEGIN:VEVENT")));
+        people += more.isEmpty() ? 0 : 1;
         lines += more;
     }
     lines += QStringLiteral("END:VCALENDAR");
     if (eventCount)
         *eventCount = count;
+    if (peopleCount)
+        *peopleCount = people;
     QByteArray out;
     for (const QString& line : std::as_const(lines))
         out += ContentLine::fold(line);

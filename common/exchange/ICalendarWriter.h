@@ -31,8 +31,10 @@ public:
 
     // The unfolded content lines of one person's events (none for a day no year has).
     static QStringList events(const BirthdayRow& row, const Options& options);
+    // `eventCount` and `peopleCount` (optional) receive the events written and the people
+    // they belong to; a record whose date no year has gets none.
     static QByteArray calendar(const QList<BirthdayRow>& rows, const Options& options,
-                               int* eventCount = nullptr);
+                               int* eventCount = nullptr, int* peopleCount = nullptr);
 
     static QString uid(const BirthdayRow& row, int lunarYear = 0);
 

@@ -149,7 +149,7 @@ protected:
         m_options.years = 10;
         m_options.notifyDays = 5;
         m_vcf = VCardWriter::cards(people());
-        m_ics = ICalendarWriter::calendar(people(), m_options, &m_eventCount);
+        m_ics = ICalendarWriter::calendar(people(), m_options, &m_eventCount, &m_peopleCount);
         m_parsed = parsedByRealParsers(m_vcf, m_ics);
     }
 
@@ -175,6 +175,7 @@ protected:
     QByteArray m_vcf;
     QByteArray m_ics;
     int m_eventCount = 0;
+    int m_peopleCount = 0;
     QJsonObject m_parsed;
 };
 
@@ -310,6 +311,7 @@ TEST_F(CalendarFiles, LunarBirthdaysGetOneEventAYearOnTheObservedDay)
 TEST_F(CalendarFiles, EveryEventHasItsAlarmAndItsOwnUid)
 {
     EXPECT_EQ(m_eventCount, 23);
+    EXPECT_EQ(m_peopleCount, 5) << "31 April has no event";
     ASSERT_EQ(events().size(), 23);
     std::set<QString> uids;
     for (const QJsonValue& v : events()) {

@@ -101,11 +101,11 @@ TEST_P(CalendarExportCommands, AnUnwritableTargetIsReportedAndNothingIsLeft)
 INSTANTIATE_TEST_SUITE_P(
     Commands, CalendarExportCommands,
     ::testing::Values(CalendarCommand{"vCard", &ExportCommands::exportVCard,
-                                      QStringLiteral("vCard联系人文件(*.vcf)|*.vcf|所有文件(*.*)|*.*"),
+                                      QStringLiteral("vCard联系人文件|*.vcf|所有文件|*.*"),
                                       QStringLiteral("2024-3-5生日联系人"), ".vcf",
                                       QStringLiteral("导出完成！一共导出2个联系人"), "BEGIN:VCARD\r\n"},
                       CalendarCommand{"iCalendar", &ExportCommands::exportICalendar,
-                                      QStringLiteral("iCalendar日历文件(*.ics)|*.ics|所有文件(*.*)|*.*"),
+                                      QStringLiteral("iCalendar日历文件|*.ics|所有文件|*.*"),
                                       QStringLiteral("2024-3-5生日日历"), ".ics",
                                       QStringLiteral("导出完成！一共导出2个人的生日，共11个日历事件"),
                                       "BEGIN:VCALENDAR\r\n"}),
