@@ -11,6 +11,7 @@ enum class CliExit
     DatabaseBusy = 5,     // another program kept the database past the wait
     BadInputFile = 6,     // the file to import is missing or not a record file
     TargetUnwritable = 7, // the file to write could not be written
+    StoreFailed = 8,      // the import could not store a person; what was stored before stays
 };
 
 inline int exitCode(CliExit e)

@@ -146,7 +146,12 @@ CliExit CliProgram::importFile(CliDatabase& db)
                             remember = true;
                             return answer;
                         });
+    // The repair reopens the file through the settings and stores them: a run on a file named
+    // on the command line would make it the programs' database. The run reports instead.
+    import.setPermissionRepair(false);
     const RecordImport::Outcome outcome = import.run(file.absoluteFilePath());
+    if (outcome.storeFailed)
+        return CliExit::StoreFailed;
     if (!outcome.ran || outcome.formatError)
         return CliExit::BadInputFile;
     return outcome.stored > 0 ? CliExit::Ok : CliExit::NothingStored;

@@ -323,6 +323,42 @@ INSTANTIATE_TEST_SUITE_P(Answers, ImportConflict,
                                                             : std::string("default");
                          });
 
+// A person the database refuses ends the import there: the people before it stay, the run
+// says so, and the settings still name their own database (the windowed programs' repair
+// would reopen the file through them and store them).
+TEST_F(CliProcess, AStoreTheDatabaseRefusesEndsTheImportAndLeavesTheSettingsAlone)
+{
+    DbTestSupport::exec(
+        m_db, {QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON BirthDay WHEN NEW.FName='王五' "
+                              "BEGIN SELECT RAISE(ABORT, 'refused'); END")});
+    QList<BirthdayRow> rows;
+    for (const char* name : {"李四", "王五", "赵六"}) {
+        BirthdayRow r;
+        r.name = QString::fromUtf8(name);
+        r.year = 1990;
+        r.month = 3;
+        r.day = 12;
+        r.gregorian = true;
+        r.accountValue = QStringLiteral("0");
+        rows += r;
+    }
+    QString message;
+    ASSERT_TRUE(WriteRecordRows(rows, path("in.ntd"), message, false));
+    TAppSettings before;
+    before.ReadFromRegistry();
+
+    const ProcessRun r =
+        brivano({QStringLiteral("import"), path("in.ntd"), QStringLiteral("--database"), m_db});
+    EXPECT_EQ(r.exitCode, 8);
+    EXPECT_EQ(r.err, QStringLiteral("导入王五的记录失败，继续导入其它生日记录吗?\n"
+                                    "哈哈哈，恭喜恭喜！导入成功！一共导入1个人的生日记录\n"));
+    EXPECT_EQ(DbTestSupport::scalar(m_db, QStringLiteral("SELECT group_concat(FName, ',') FROM BirthDay")),
+              QStringLiteral("李四"));
+    TAppSettings after;
+    after.ReadFromRegistry();
+    EXPECT_EQ(after.DBFileName, before.DBFileName);
+}
+
 // ---- writing files ------------------------------------------------------------------------
 
 TEST_F(CliProcess, UnwritableTargetFailsAndLeavesNothingBehind)
