@@ -23,7 +23,11 @@ ExchangeActions::ExchangeActions(TDM1& dm, QWidget* window)
          make(QStringLiteral("以CSV导出所有生日(逗号分隔文件)"), "actionExportCsv",
               [this]() { m_export.saveAllAsCsv(); }),
          make(QStringLiteral("导出所有号码列表..."), "actionExportPhoneList",
-              [this]() { m_export.exportPhoneList(); })},
+              [this]() { m_export.exportPhoneList(); }),
+         make(QStringLiteral("导出为vCard联系人..."), "actionExportVCard",
+              [this]() { m_export.exportVCard(); }),
+         make(QStringLiteral("导出为iCalendar日历..."), "actionExportICalendar",
+              [this]() { m_export.exportICalendar(); })},
         {make(QStringLiteral("发送选中生日"), "actionSendSelected", [this]() { m_export.sendSelected(); }),
          make(QStringLiteral("发送所有生日"), "actionSendAll", [this]() { m_export.sendAll(); })},
     };

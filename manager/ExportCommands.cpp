@@ -4,6 +4,7 @@
 #include "common/database/RecordOperations.h"
 #include "common/database/TDM1.h"
 #include "common/dialogs/Dialogs.h"
+#include "common/exchange/CalendarFileExport.h"
 #include "common/exchange/ExportTargets.h"
 #include "common/exchange/MailOutbox.h"
 #include "common/exchange/PhoneListExport.h"
@@ -193,6 +194,41 @@ bool ExportCommands::exportPhoneList()
     if (!WritePhoneList(m_dm, q, target->path, message, target->csv))
         return false;
     storeBackupCount(m_dm.Settings(), q.RecordCount());
+    InfoMessage(message, m_window);
+    return true;
+}
+
+bool ExportCommands::exportVCard()
+{
+    const auto target = chooseTarget(ExportTargets::vCardFilter(), ExportTargets::vCardName(Clock::today()),
+                                     ExportTargets::recordFolderValue(), &ExportTargets::vCardTarget);
+    if (!target)
+        return false;
+    TADOQuery& q = m_dm.TempADOQuery;
+    if (!selectAllRecords(q))
+        return false;
+    const ScratchRelease release{q};
+    QString message;
+    if (!WriteVCardFile(m_dm, q, target->path, message))
+        return false;
+    InfoMessage(message, m_window);
+    return true;
+}
+
+bool ExportCommands::exportICalendar()
+{
+    const auto target =
+        chooseTarget(ExportTargets::iCalendarFilter(), ExportTargets::iCalendarName(Clock::today()),
+                     ExportTargets::recordFolderValue(), &ExportTargets::iCalendarTarget);
+    if (!target)
+        return false;
+    TADOQuery& q = m_dm.TempADOQuery;
+    if (!selectAllRecords(q))
+        return false;
+    const ScratchRelease release{q};
+    QString message;
+    if (!WriteICalendarFile(m_dm, q, target->path, CalendarYears, message))
+        return false;
     InfoMessage(message, m_window);
     return true;
 }

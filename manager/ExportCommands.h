@@ -34,9 +34,16 @@ public:
     bool saveAllAsCsv();
     // "导出所有号码列表...".
     bool exportPhoneList();
+    // "导出为vCard联系人..." and "导出为iCalendar日历...": every record, for phones and
+    // calendar programs.
+    bool exportVCard();
+    bool exportICalendar();
     // "发送选中生日" and "发送所有生日".
     bool sendSelected();
     bool sendAll();
+
+    // Lunar years the calendar export writes per lunar birthday.
+    static constexpr int CalendarYears = 10;
 
 private:
     QString chooseFile(const QString& filter, int& filterIndex, const QString& presetName,

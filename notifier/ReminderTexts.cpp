@@ -21,7 +21,7 @@ QString errorText(int year, const QString& month, int day)
 
 } // namespace
 
-QString AgeText(const tlistiteminfo& item, const ReminderToday& today)
+int Age(const tlistiteminfo& item, const ReminderToday& today)
 {
     int age = 0;
     if (item.FGregorian) {
@@ -34,6 +34,12 @@ QString AgeText(const tlistiteminfo& item, const ReminderToday& today)
         if (item.monthMagnitude() * 2 + leap < today.lunar.month * 2 + today.lunar.leap)
             ++age;
     }
+    return age;
+}
+
+QString AgeText(const tlistiteminfo& item, const ReminderToday& today)
+{
+    const int age = Age(item, today);
     if (age >= 2)
         return QStringLiteral("%1岁,").arg(age);
     if (age == 1)

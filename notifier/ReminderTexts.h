@@ -10,6 +10,8 @@
 // The per-person texts of the reminder page. Months are passed as their magnitude; `leap`
 // is 1 when the stored month was negative.
 namespace ReminderTexts {
+// The age at the coming birthday as AgeText counts it; 0 or less has no text.
+int Age(const tlistiteminfo& item, const ReminderToday& today);
 // "35岁," / "1周岁," / "" for the age at the coming birthday.
 QString AgeText(const tlistiteminfo& item, const ReminderToday& today);
 // " (35岁,3月15日－还剩4天)"; kept on another day, the actual one follows in a note:

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh clang clang-tidy clang-format libclang-rt-14-dev
 
 jobs=$(nproc)
-own_dirs=(platform maker service common manager notifier)
+own_dirs=(platform maker service common manager notifier cli)
 source scripts/ci-steps.sh
 
 format_check() {

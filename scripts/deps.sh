@@ -8,7 +8,7 @@ packages=(
   libsqlcipher-dev libsodium-dev qtkeychain-qt6-dev libsecret-1-0 libcurl4-openssl-dev libexpat1-dev
   libicu-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk xvfb xauth xdg-utils dbus gnome-keyring libsecret-tools shared-mime-info
-  libfile-mimeinfo-perl librsvg2-bin
+  libfile-mimeinfo-perl librsvg2-bin python3-icalendar python3-vobject
   "$@"
 )
 missing=()

@@ -22,6 +22,16 @@ QString currentExportDone(const QString& name)
     return QStringLiteral("成功导出") + name + QStringLiteral("的生日记录");
 }
 
+QString contactsDone(int people)
+{
+    return QStringLiteral("导出完成！一共导出%1个联系人").arg(people);
+}
+
+QString calendarDone(int people, int events)
+{
+    return QStringLiteral("导出完成！一共导出%1个人的生日，共%2个日历事件").arg(people).arg(events);
+}
+
 QString versionTooNew()
 {
     return QStringLiteral("不好意思啊，你的文件版本太高，\r看来你需要跟某某人联系，弄个新版本程序来处理！");

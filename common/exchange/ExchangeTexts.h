@@ -9,6 +9,8 @@ QString createFailed(const QString& fileName);
 QString writeFailed();
 QString exportDone(int records);
 QString currentExportDone(const QString& name);
+QString contactsDone(int people);
+QString calendarDone(int people, int events);
 QString versionTooNew();
 QString fileMissing();
 // Appended to a closing message when characters had no GBK form and were replaced.

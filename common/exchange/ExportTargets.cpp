@@ -80,6 +80,16 @@ QString phoneListName(const QDate& today)
     return today.toString(QStringLiteral("yyyy-MM-dd-")) + QStringLiteral("所有电话号码导出");
 }
 
+QString vCardName(const QDate& today)
+{
+    return DateDashText(today) + QStringLiteral("生日联系人");
+}
+
+QString iCalendarName(const QDate& today)
+{
+    return DateDashText(today) + QStringLiteral("生日日历");
+}
+
 QString sendSingleName(const QString& personName)
 {
     return fileSafe(personName) + QStringLiteral("生日记录.ntd");
@@ -90,6 +100,26 @@ QString sendAllName(const QDate& today, bool recentView)
     return DateDashText(today) +
            (recentView ? QStringLiteral("最近生日记录.") : QStringLiteral("所有生日记录.")) +
            QStringLiteral("ntd");
+}
+
+QString vCardFilter()
+{
+    return QStringLiteral("vCard联系人文件|*.vcf|所有文件|*.*");
+}
+
+QString iCalendarFilter()
+{
+    return QStringLiteral("iCalendar日历文件|*.ics|所有文件|*.*");
+}
+
+Target vCardTarget(const QString& chosen, int)
+{
+    return {withExtension(chosen, QStringLiteral(".vcf")), false};
+}
+
+Target iCalendarTarget(const QString& chosen, int)
+{
+    return {withExtension(chosen, QStringLiteral(".ics")), false};
 }
 
 QString recordFolderValue()

@@ -17,6 +17,9 @@ struct Target
 QString recordFilter();
 // The phone list dialog's own filter: TXT first, CSV second.
 QString phoneFilter();
+// The contact and calendar exports' filters: their own kind first, every file second.
+QString vCardFilter();
+QString iCalendarFilter();
 
 // `name` with `extension` (".ntd") added unless it already ends with it, in any case.
 QString withExtension(const QString& name, const QString& extension);
@@ -27,6 +30,9 @@ bool hasExtension(const QString& name, const QString& upperExtension);
 Target recordTarget(const QString& chosen, int filterIndex);
 // The phone list: CSV by the second filter or a ".csv" name, otherwise TXT.
 Target phoneTarget(const QString& chosen, int filterIndex);
+// The contacts (".vcf") and the calendar (".ics"): the extension added unless present.
+Target vCardTarget(const QString& chosen, int filterIndex);
+Target iCalendarTarget(const QString& chosen, int filterIndex);
 
 // Preset names.
 QString allRecordsName(const QDateTime& now);
@@ -34,6 +40,8 @@ QString currentResultName(const QDateTime& now, bool recentView);
 QString singleRecordName(const QString& personName);
 QString csvAllName(const QDateTime& now, bool recentView);
 QString phoneListName(const QDate& today);
+QString vCardName(const QDate& today);
+QString iCalendarName(const QDate& today);
 // Names of the files the send commands attach.
 QString sendSingleName(const QString& personName);
 QString sendAllName(const QDate& today, bool recentView);

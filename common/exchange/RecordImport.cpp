@@ -124,6 +124,7 @@ RecordImport::Step RecordImport::handle(const TPersonInfoRecord& incoming, Outco
         return Step::Next;
     }
     // save() left no transaction open.
+    outcome.storeFailed = true;
     const Dialogs::Answer answer =
         Dialogs::instance().ask(ImportTexts::saveFailed(incoming.FName), Dialogs::Buttons::YesNo);
     return answer == Dialogs::Answer::Yes ? Step::Next : Step::Stop;
@@ -150,7 +151,7 @@ bool RecordImport::save(std::int64_t key, const TPersonInfoRecord& record, bool 
         }
         // A file still held by the other program after the busy time-out has nothing wrong
         // with its permissions: the user is asked about this person and may go on.
-        if (!e.IsBusy())
+        if (!e.IsBusy() && m_repairPermissions)
             m_dm.RepairDbPermissions();
         return false;
     }

@@ -47,6 +47,7 @@ public:
         bool allIdentical = true;
         bool cancelled = false;
         bool formatError = false;
+        bool storeFailed = false; // a person could not be stored
     };
 
     RecordImport(TDM1& dm, AskReplace askReplace);
@@ -54,6 +55,9 @@ public:
     // Called once reading has ended, before the closing messages: a progress display goes.
     void setReadingDone(std::function<void()> done) { m_readingDone = std::move(done); }
     void setLimits(Limits limits) { m_limits = limits; }
+    // After a failed store the data module repairs the file's mode and reopens it, which also
+    // writes the settings (on by default, as the windowed programs want it).
+    void setPermissionRepair(bool on) { m_repairPermissions = on; }
 
     // ImportRecordFile: runs one import and reports it.
     Outcome run(const QString& fileName);
@@ -79,6 +83,7 @@ private:
     Progress m_progress;
     std::function<void()> m_readingDone;
     Limits m_limits;
+    bool m_repairPermissions = true;
     bool m_remembered = false;
     TReplaceRecordConfirmResult m_rememberedChoice = rcrIngnore;
     int m_batchCount = 0;
