@@ -23,6 +23,7 @@
 #include "manager/TNewBthDayF.h"
 #include "manager/TaboutForm.h"
 #include "manager/Tmulti_select_form.h"
+#include "manager/UpdateCheck.h"
 #include "manager/WebAddresses.h"
 #include "manager/controls/TVekDatePicker.h"
 #include "platform/Clock.h"
@@ -65,8 +66,10 @@ constexpr int kSlideMs = 150;
 TMainF::TMainF(TDM1& dm, QWidget* parent)
     : QMainWindow(parent), m_dm(dm), m_settings(dm.Settings()), m_lookups(dm)
 {
-    setWindowTitle(QStringLiteral("Brivano"));
+    setWindowTitle(UpdateCheck::MainTitle());
     m_model = new RecordGridModel(this);
+    m_updateCheck = new UpdateCheck(m_settings, this);
+    m_updateCheck->windowClosing = [this]() { return m_closing; };
     buildActions();
     buildListPage();
     buildMenus();
@@ -126,6 +129,7 @@ void TMainF::buildMenus()
     view->addAction(m_actionCheckBirthdays);
     QMenu* help = menuBar()->addMenu(QStringLiteral("帮助"));
     help->addAction(QStringLiteral("帮助"))->setEnabled(false);
+    help->addAction(m_updateCheck->updateAction());
     help->addAction(m_actionOpenHomePage);
     help->addAction(m_actionOpenForum);
     help->addSeparator();
@@ -138,6 +142,7 @@ void TMainF::buildMenus()
     for (QAction* a : {m_actionAddRecord, m_actionDeleteRecord, m_actionSaveRecord, m_actionShowRecent,
                        m_actionToggleSearch, m_actionOpenSupport, m_actionExit})
         tools->addAction(a);
+    m_updateCheck->placeButtonOn(tools);
 
     m_recordGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_recordGrid->addAction(m_actionDeleteRecord);
@@ -346,6 +351,7 @@ void TMainF::FormCreate()
 
     m_todayStatusLabel->setText(RecordTexts::todayText(today));
     m_pageTabs->setCurrentIndex(0);
+    m_updateCheck->checkAtStart();
 }
 
 void TMainF::hookDataModule()

@@ -28,6 +28,7 @@ class TAppSettings;
 class TDataSource;
 class TDM1;
 class TNewBthDayF;
+class UpdateCheck;
 
 enum TOrderbyType
 {
@@ -181,6 +182,7 @@ private:
     TAppSettings& m_settings;
     RecordGridModel* m_model = nullptr;
     ExchangeActions* m_exchange = nullptr;
+    UpdateCheck* m_updateCheck = nullptr; // the update command, its tool button and worker
     RecordLookups m_lookups;
     bool m_calendarMarksValid = false;
     bool m_closing = false;
