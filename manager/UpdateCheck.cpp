@@ -136,6 +136,11 @@ void UpdateCheck::showButton(bool visible)
         m_hasUpdateButton->setVisible(visible);
 }
 
+bool UpdateCheck::offerWaiting() const
+{
+    return m_hasUpdateButtonPlace ? m_hasUpdateButtonPlace->isVisible() : !m_hasUpdateButton->isHidden();
+}
+
 void UpdateCheck::checkAtStart()
 {
     if (m_settings.auto_check_update)
@@ -145,7 +150,7 @@ void UpdateCheck::checkAtStart()
 void UpdateCheck::UpdateActionExecute()
 {
     m_updateneewshow = true;
-    if (m_hasUpdateButton->isVisibleTo(m_window))
+    if (offerWaiting())
         toolbtnHasUpdateClick(); // an offer is waiting: show it without asking again
     else
         CheckForUpdate();
@@ -189,6 +194,7 @@ void UpdateCheck::WmUpdateThreadResult(THttpDownloadThread* worker, bool success
     worker->setState(THttpDownloadThread::hdtsReady);
     m_updateHttpThread.reset();
     RunAtEventBoundary([&]() { ProcessUpdateThreadResults(success, document, errorText); }, m_window);
+    emit checkFinished();
 }
 
 void UpdateCheck::ProcessUpdateThreadResults(bool success, const QByteArray& document,

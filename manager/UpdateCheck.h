@@ -47,6 +47,8 @@ public:
     void CheckForUpdate();
     void RequestUpdateDocument(const QString& url);
     void toolbtnHasUpdateClick();
+    // A request is on its way (or its result was ignored because the window is closing).
+    bool requestRunning() const { return m_updateHttpThread != nullptr; }
 
     // Answers whether the window has decided to close: a result arriving then is ignored.
     std::function<bool()> windowClosing;
@@ -55,12 +57,17 @@ public:
     // The longest one request may take.
     std::chrono::milliseconds requestTimeout;
 
+signals:
+    // A result was taken and everything it led to (a box, the offer dialog) is over.
+    void checkFinished();
+
 private:
     void WmUpdateThreadResult(THttpDownloadThread* worker, bool success);
     void ProcessUpdateThreadResults(bool success, const QByteArray& document, const QString& errorText);
     void releaseResult();
     void blink();
     void showButton(bool visible);
+    bool offerWaiting() const; // the tool button is up
 
     TAppSettings& m_settings;
     QWidget* m_window;
