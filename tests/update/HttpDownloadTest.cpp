@@ -171,6 +171,19 @@ private slots:
         QCOMPARE(target.requests().size(), 0);
     }
 
+    // A certificate no trusted authority signed ends the request before anything is asked.
+    void refusesAnUntrustedCertificate()
+    {
+        LocalHttpServer server(LocalHttpServer::Transport::SelfSignedTls);
+        server.route("/doc", {"200 OK", "<update/>", {}, LocalHttpServer::Behaviour::Answer});
+        const Outcome outcome = fetch(server.url("/doc"));
+        QVERIFY(!outcome.success);
+        QVERIFY2(outcome.error.startsWith(QStringLiteral("THttpDownloadThread:code:0, :")),
+                 qPrintable(outcome.error));
+        QVERIFY2(outcome.error.contains(QStringLiteral("certificate")), qPrintable(outcome.error));
+        QCOMPARE(server.requests().size(), 0);
+    }
+
     // One worker serves one request after the other; each result is the new one.
     void servesOneRequestAfterAnother()
     {

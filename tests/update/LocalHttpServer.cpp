@@ -1,19 +1,53 @@
 #include "LocalHttpServer.h"
 
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
-LocalHttpServer::LocalHttpServer() : m_server(new QTcpServer(this))
+namespace {
+
+QByteArray fixture(const char* name)
+{
+    QFile file(QStringLiteral(BRIVANO_FIXTURES_DIR "/update/") + QString::fromLatin1(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QTcpServer* makeServer(LocalHttpServer::Transport transport, QObject* parent)
+{
+    if (transport == LocalHttpServer::Transport::Plain)
+        return new QTcpServer(parent);
+    auto* server = new QSslServer(parent);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(fixture("self-signed.crt")));
+    tls.setPrivateKey(QSslKey(fixture("self-signed.key"), QSsl::Rsa));
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    server->setSslConfiguration(tls);
+    return server;
+}
+
+} // namespace
+
+LocalHttpServer::LocalHttpServer(Transport transport)
+    : m_server(makeServer(transport, this)),
+      m_scheme(transport == Transport::Plain ? QStringLiteral("http") : QStringLiteral("https"))
 {
     m_server->listen(QHostAddress::LocalHost);
-    connect(m_server, &QTcpServer::newConnection, this, &LocalHttpServer::accept);
+    // A TLS connection is pending only once its handshake is done.
+    connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &LocalHttpServer::accept);
 }
 
 LocalHttpServer::~LocalHttpServer() = default;
 
 QString LocalHttpServer::url(const QByteArray& path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server->serverPort()).arg(QString::fromLatin1(path));
+    return QStringLiteral("%1://127.0.0.1:%2%3")
+        .arg(m_scheme)
+        .arg(m_server->serverPort())
+        .arg(QString::fromLatin1(path));
 }
 
 QString LocalHttpServer::closedPortUrl()

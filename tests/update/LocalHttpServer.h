@@ -37,7 +37,15 @@ public:
         QHash<QByteArray, QByteArray> headers; // names in lower case
     };
 
-    LocalHttpServer();
+    enum class Transport
+    {
+        Plain,
+        // TLS with the self-signed certificate of tests/fixtures/update, which no trusted
+        // authority signed: a client that checks certificates must refuse it.
+        SelfSignedTls,
+    };
+
+    explicit LocalHttpServer(Transport transport = Transport::Plain);
     ~LocalHttpServer() override;
 
     void route(const QByteArray& path, const Reply& reply) { m_routes.insert(path, reply); }
@@ -51,6 +59,7 @@ private:
     void readRequest(QTcpSocket* socket);
 
     QTcpServer* m_server;
+    QString m_scheme;
     QHash<QByteArray, Reply> m_routes;
     QList<Request> m_requests;
     QHash<QTcpSocket*, QByteArray> m_pending;
