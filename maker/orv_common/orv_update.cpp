@@ -407,12 +407,12 @@ tnoticeItems* buildResult(const std::vector<Offer>& offers)
     auto* result = static_cast<tnoticeItems*>(std::calloc(1, sizeof(tnoticeItems)));
     if (!result)
         throw std::bad_alloc();
+    if (offers.empty())
+        return result; // read, and nothing newer
     try {
-        if (!offers.empty()) {
-            result->pitems = static_cast<tnoticeItem*>(std::calloc(offers.size(), sizeof(tnoticeItem)));
-            if (!result->pitems)
-                throw std::bad_alloc();
-        }
+        result->pitems = static_cast<tnoticeItem*>(std::calloc(offers.size(), sizeof(tnoticeItem)));
+        if (!result->pitems)
+            throw std::bad_alloc();
         for (const Offer& offer : offers) {
             tnoticeItem& item = result->pitems[result->itemscount++];
             item.linkmethod = offer.linkMethod;
