@@ -26,7 +26,6 @@ TfrmAppUpdate::TfrmAppUpdate(QWidget* parent) : QDialog(parent)
     tahoma.setPixelSize(11);
     setFont(tahoma);
     resize(kDesignWidth, kDesignHeight);
-    setMinimumWidth(kDesignWidth); // sizing to the contents only ever makes it taller
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
