@@ -26,6 +26,7 @@
 #include "manager/TOptionsForm.h"
 #include "manager/TaboutForm.h"
 #include "manager/Tmulti_select_form.h"
+#include "manager/UpdateCheck.h"
 #include "manager/WebAddresses.h"
 #include "manager/controls/TVekDatePicker.h"
 #include "platform/Clock.h"
@@ -68,8 +69,10 @@ constexpr int kSlideMs = 150;
 TMainF::TMainF(TDM1& dm, QWidget* parent)
     : QMainWindow(parent), m_dm(dm), m_settings(dm.Settings()), m_lookups(dm)
 {
-    setWindowTitle(QStringLiteral("Brivano"));
+    setWindowTitle(UpdateCheck::MainTitle());
     m_model = new RecordGridModel(this);
+    m_updateCheck = new UpdateCheck(m_settings, this);
+    m_updateCheck->windowClosing = [this]() { return m_closing; };
     buildActions();
     buildListPage();
     buildMenus();
@@ -131,6 +134,7 @@ void TMainF::buildMenus()
     menuBar()->addMenu(QStringLiteral("设置"))->addAction(m_actionShowOptions);
     QMenu* help = menuBar()->addMenu(QStringLiteral("帮助"));
     help->addAction(QStringLiteral("帮助"))->setEnabled(false);
+    help->addAction(m_updateCheck->updateAction());
     help->addAction(m_actionOpenHomePage);
     help->addAction(m_actionOpenForum);
     help->addSeparator();
@@ -143,6 +147,7 @@ void TMainF::buildMenus()
     for (QAction* a : {m_actionAddRecord, m_actionDeleteRecord, m_actionSaveRecord, m_actionShowRecent,
                        m_actionToggleSearch, m_actionOpenSupport, m_actionExit})
         tools->addAction(a);
+    m_updateCheck->placeButtonOn(tools);
 
     m_recordGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_recordGrid->addAction(m_actionDeleteRecord);
@@ -362,6 +367,7 @@ void TMainF::FormCreate()
 
     m_todayStatusLabel->setText(RecordTexts::todayText(today));
     m_pageTabs->setCurrentIndex(0);
+    m_updateCheck->checkAtStart();
 }
 
 void TMainF::hookDataModule()

@@ -29,6 +29,7 @@ class TAppSettings;
 class TDataSource;
 class TDM1;
 class TNewBthDayF;
+class UpdateCheck;
 
 enum TOrderbyType
 {
@@ -188,6 +189,7 @@ private:
     RecordGridModel* m_model = nullptr;
     ExchangeActions* m_exchange = nullptr;
     AuxiliaryActions* m_auxiliary = nullptr;
+    UpdateCheck* m_updateCheck = nullptr; // the update command, its tool button and worker
     RecordLookups m_lookups;
     bool m_calendarMarksValid = false;
     bool m_closing = false;

@@ -52,9 +52,9 @@ struct SettingKey
     bool inFirstWrite = true;
 };
 
-const std::array<SettingKey, 13>& keyTable()
+const std::array<SettingKey, 14>& keyTable()
 {
-    static const std::array<SettingKey, 13> table{{
+    static const std::array<SettingKey, 14> table{{
         {u"DelayShowNotify", &TAppSettings::DelayShowNotify, false},
         {u"AutoStartup", &TAppSettings::AutoStartup, true},
         {u"auto_check_update", &TAppSettings::auto_check_update, true},
@@ -68,6 +68,10 @@ const std::array<SettingKey, 13>& keyTable()
         {u"DBFileName", &TAppSettings::DBFileName, QString()},
         {u"m_total_count_readonly", &TAppSettings::m_total_count_readonly, false},
         {u"LastShownDay", &TAppSettings::LastShownDay, QString(), false},
+        // Set by hand (or by a package) to point the manager at another server; never
+        // written unless changed, so the default can move with a release.
+        {u"update_url", &TAppSettings::update_url,
+         QStringLiteral("https://brivano.example.org/nvk/update_chs_std.xml"), false},
     }};
     return table;
 }

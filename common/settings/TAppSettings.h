@@ -64,6 +64,9 @@ public:
     // The last day the notifier showed, or could have shown, its reminder, as yyyy-MM-dd;
     // empty when it never did. Read through LastShownDayOf, which distrusts it.
     QString LastShownDay;
+    // Where the manager's update check fetches the update document (http or https); an
+    // empty value reads as the default under the maker's site.
+    QString update_url;
 
     using StoredValue = std::variant<bool, qint32, QString>;
 

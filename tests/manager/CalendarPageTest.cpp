@@ -57,6 +57,7 @@ private:
         m_dir = std::make_unique<QTemporaryDir>();
         m_settings = std::make_unique<TAppSettings>();
         m_settings->DBFileName = m_dir->path() + QStringLiteral("/Brivnote.Dat");
+        m_settings->auto_check_update = false; // tests never reach the maker's server
         QVERIFY(WriteTemplateDatabase(m_settings->DBFileName));
     }
 

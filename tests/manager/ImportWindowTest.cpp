@@ -105,6 +105,7 @@ struct Manager
     explicit Manager(const QList<PersonRow>& rows)
     {
         settings.DBFileName = dir.path() + QStringLiteral("/Brivnote.Dat");
+        settings.auto_check_update = false; // tests never reach the maker's server
         WriteTemplateDatabase(settings.DBFileName);
         {
             TADOConnection c;

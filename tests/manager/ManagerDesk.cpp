@@ -9,6 +9,7 @@
 ManagerDesk::ManagerDesk(const QList<PersonRow>& rows)
 {
     settings.DBFileName = dir.path() + QStringLiteral("/Brivnote.Dat");
+    settings.auto_check_update = false; // tests never reach the maker's server
     WriteTemplateDatabase(settings.DBFileName);
     TADOConnection c;
     c.Open(settings.DBFileName, QString());

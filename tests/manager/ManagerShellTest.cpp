@@ -254,7 +254,8 @@ private slots:
         QFile hive(config + QStringLiteral("/brivano/HKEY_CURRENT_USER.reg"));
         QVERIFY(hive.open(QIODevice::WriteOnly));
         hive.write("Windows Registry Editor Version 5.00\r\n\r\n"
-                   "[HKEY_CURRENT_USER\\Software\\Vekware\\Brivdesk09]\r\n\"autodaemon\"=dword:00000000\r\n");
+                   "[HKEY_CURRENT_USER\\Software\\Vekware\\Brivdesk09]\r\n\"autodaemon\"=dword:00000000\r\n"
+                   "\"auto_check_update\"=dword:00000000\r\n");
         hive.close();
         const QString channel = runtime + QStringLiteral("/nvkmgr.sock");
         const QString log = data + QStringLiteral("/Orvane/nvkapp/mgr.log");
