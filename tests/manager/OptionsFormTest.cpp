@@ -603,7 +603,8 @@ void OptionsFormTest::theSettingsMenuOpensTheDialog()
     QCOMPARE(desk.settings.NotifyDays, 11);
     QCOMPARE(storedSettings()->NotifyDays, 11);
     QCOMPARE(desk.window->gridModel()->rowCount(), 2);
-    QVERIFY(desk.dialogs.calls().isEmpty());
+    // The test window runs with the update check off, so OK reminds of it and says nothing else.
+    QCOMPARE(desk.dialogs.texts(), QStringList{TOptionsForm::UpdateCheckOffText()});
 }
 
 BRIVANO_QTEST_MAIN(OptionsFormTest)
