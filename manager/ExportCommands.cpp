@@ -186,14 +186,23 @@ bool ExportCommands::exportPhoneList()
                      ExportTargets::phoneFolderValue(), &ExportTargets::phoneTarget);
     if (!target)
         return false;
+    return writeEveryRecord([&](TADOQuery& q, QString& message) {
+        if (!WritePhoneList(m_dm, q, target->path, message, target->csv))
+            return false;
+        storeBackupCount(m_dm.Settings(), q.RecordCount());
+        return true;
+    });
+}
+
+bool ExportCommands::writeEveryRecord(const std::function<bool(TADOQuery& q, QString& message)>& write)
+{
     TADOQuery& q = m_dm.TempADOQuery;
     if (!selectAllRecords(q))
         return false;
     const ScratchRelease release{q};
     QString message;
-    if (!WritePhoneList(m_dm, q, target->path, message, target->csv))
+    if (!write(q, message))
         return false;
-    storeBackupCount(m_dm.Settings(), q.RecordCount());
     InfoMessage(message, m_window);
     return true;
 }
@@ -204,15 +213,8 @@ bool ExportCommands::exportVCard()
                                      ExportTargets::recordFolderValue(), &ExportTargets::vCardTarget);
     if (!target)
         return false;
-    TADOQuery& q = m_dm.TempADOQuery;
-    if (!selectAllRecords(q))
-        return false;
-    const ScratchRelease release{q};
-    QString message;
-    if (!WriteVCardFile(m_dm, q, target->path, message))
-        return false;
-    InfoMessage(message, m_window);
-    return true;
+    return writeEveryRecord(
+        [&](TADOQuery& q, QString& message) { return WriteVCardFile(m_dm, q, target->path, message); });
 }
 
 bool ExportCommands::exportICalendar()
@@ -222,15 +224,9 @@ bool ExportCommands::exportICalendar()
                      ExportTargets::recordFolderValue(), &ExportTargets::iCalendarTarget);
     if (!target)
         return false;
-    TADOQuery& q = m_dm.TempADOQuery;
-    if (!selectAllRecords(q))
-        return false;
-    const ScratchRelease release{q};
-    QString message;
-    if (!WriteICalendarFile(m_dm, q, target->path, CalendarYears, message))
-        return false;
-    InfoMessage(message, m_window);
-    return true;
+    return writeEveryRecord([&](TADOQuery& q, QString& message) {
+        return WriteICalendarFile(m_dm, q, target->path, CalendarYears, message);
+    });
 }
 
 bool ExportCommands::sendSelected()

@@ -55,6 +55,9 @@ private:
                                                       const QString& folderValue,
                                                       ExportTargets::Target (*targetOf)(const QString&, int));
     bool selectAllRecords(TADOQuery& q);
+    // Every record through `write`, which fills the closing message; the message is shown
+    // when it succeeded.
+    bool writeEveryRecord(const std::function<bool(TADOQuery& q, QString& message)>& write);
     bool writeAllRecords(const QString& path, bool csv, bool countAsBackup);
     bool hasRows() const;
     bool recent() const { return recentViewOn && recentViewOn(); }
