@@ -4,12 +4,11 @@
 // reads its candidates through an index, so the cost follows the people due. Each iteration starts a fresh
 // process and stops it with SIGTERM once the page (or the floor program's marker) is there.
 
+#include "DuePopulation.h"
 #include "common/database/TDM1.h"
-#include "common/services/Lunar.h"
 #include "common/settings/TAppSettings.h"
 
 #include <QCoreApplication>
-#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,38 +58,7 @@ void fillDatabase(int people)
     TDM1 dm(settings);
     if (!dm.LoadDB(QString(), QString()))
         throw std::runtime_error("database not created");
-    const QDate today = QDate::currentDate();
-    const LunarDate lunar = LunarOfDate(today);
-    TADOConnection& db = dm.TotalADOConnection;
-    db.BeginTrans();
-    const QString insert =
-        QStringLiteral("INSERT INTO BirthDay (FName, BYear, BMonth, BDay, FGregorian, TelNum1, "
-                       "FCaption) VALUES (:n, :y, :m, :d, :g, :t, :c)");
-    for (int i = 0; i < people; ++i) {
-        int month = 0;
-        int day = 0;
-        bool gregorian = true;
-        if (i < kDue) {
-            month = today.month();
-            day = today.day();
-        } else if (i % 5 == 0) {
-            gregorian = false;
-            month = (lunar.month + 2 + i % 8) % 12 + 1; // two to nine lunar months away
-            day = 1 + i % 28;
-        } else {
-            const QDate other = today.addDays(40 + i % 280);
-            month = other.month();
-            day = other.day();
-        }
-        db.Execute(insert, {{QStringLiteral("n"), QStringLiteral("人%1").arg(i)},
-                            {QStringLiteral("y"), 1950 + i % 60},
-                            {QStringLiteral("m"), month},
-                            {QStringLiteral("d"), day},
-                            {QStringLiteral("g"), gregorian ? -1 : 0},
-                            {QStringLiteral("t"), QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0'))},
-                            {QStringLiteral("c"), QStringLiteral("备注%1").arg(i)}});
-    }
-    db.CommitTrans();
+    FillDuePopulation(dm.TotalADOConnection, people, kDue);
 }
 
 bool exists(const QByteArray& path)
