@@ -51,13 +51,8 @@ public:
     {
         Clock::setNow(now);
         m_settings.DBFileName = m_dir.filePath(QStringLiteral("Brivnote.Dat"));
-        if (!WriteTemplateDatabase(m_settings.DBFileName))
+        if (!WriteDatabaseWith(m_settings.DBFileName, rows))
             ADD_FAILURE() << "no template database";
-        TADOConnection c;
-        c.Open(m_settings.DBFileName, QString());
-        for (const PersonRow& r : rows)
-            AddRow(c, r);
-        c.Close();
         m_dm = std::make_unique<TDM1>(m_settings);
         if (!m_dm->LoadDB(QString(), QString()))
             ADD_FAILURE() << "the database did not open";

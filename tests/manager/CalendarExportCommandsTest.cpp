@@ -38,13 +38,10 @@ protected:
     {
         Clock::setNow(QDateTime(QDate(2024, 3, 5), QTime(9, 7)));
         m_settings.DBFileName = m_dir.filePath(QStringLiteral("Brivnote.Dat"));
-        ASSERT_TRUE(WriteTemplateDatabase(m_settings.DBFileName));
-        {
-            TADOConnection c;
-            c.Open(m_settings.DBFileName, QString());
-            AddRow(c, Person(QStringLiteral("张三"), 1990, 5, 7, true, QStringLiteral("13800138000")));
-            AddRow(c, Person(QStringLiteral("李四"), 1985, 4, 30, false, QStringLiteral("1234")));
-        }
+        ASSERT_TRUE(WriteDatabaseWith(
+            m_settings.DBFileName,
+            {Person(QStringLiteral("张三"), 1990, 5, 7, true, QStringLiteral("13800138000")),
+             Person(QStringLiteral("李四"), 1985, 4, 30, false, QStringLiteral("1234"))}));
         ASSERT_TRUE(m_dm.LoadDB(QString(), QString()));
         m_dialogs.clear();
     }

@@ -106,13 +106,7 @@ struct Manager
     {
         settings.DBFileName = dir.path() + QStringLiteral("/Brivnote.Dat");
         settings.auto_check_update = false; // tests never reach the maker's server
-        WriteTemplateDatabase(settings.DBFileName);
-        {
-            TADOConnection c;
-            c.Open(settings.DBFileName, QString());
-            for (const PersonRow& r : rows)
-                AddRow(c, r);
-        }
+        WriteDatabaseWith(settings.DBFileName, rows);
         settings.lastsaverecordcount = rows.size();
         dm = std::make_unique<TDM1>(settings);
         dm->LoadDB(QString(), QString());

@@ -10,11 +10,7 @@ ManagerDesk::ManagerDesk(const QList<PersonRow>& rows)
 {
     settings.DBFileName = dir.path() + QStringLiteral("/Brivnote.Dat");
     settings.auto_check_update = false; // tests never reach the maker's server
-    WriteTemplateDatabase(settings.DBFileName);
-    TADOConnection c;
-    c.Open(settings.DBFileName, QString());
-    for (const PersonRow& r : rows)
-        AddRow(c, r);
+    WriteDatabaseWith(settings.DBFileName, rows);
 }
 
 ManagerDesk::~ManagerDesk()

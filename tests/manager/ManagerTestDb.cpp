@@ -13,6 +13,17 @@ bool WriteTemplateDatabase(const QString& path)
     return file.write(bytes.data(), bytes.size()) == bytes.size();
 }
 
+bool WriteDatabaseWith(const QString& path, const QList<PersonRow>& rows)
+{
+    if (!WriteTemplateDatabase(path))
+        return false;
+    TADOConnection connection;
+    connection.Open(path, QString());
+    for (const PersonRow& row : rows)
+        AddRow(connection, row);
+    return true;
+}
+
 ManagerTestDb::ManagerTestDb() : m_path(m_dir.path() + QStringLiteral("/Brivnote.Dat"))
 {
     WriteTemplateDatabase(m_path);

@@ -63,3 +63,5 @@ void AddRow(TADOConnection& connection, const PersonRow& row);
 
 // Writes the template database to path; false when it could not.
 bool WriteTemplateDatabase(const QString& path);
+// The template database at path holding the rows, as a manager finds it at start.
+bool WriteDatabaseWith(const QString& path, const QList<PersonRow>& rows);
